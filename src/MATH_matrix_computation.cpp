@@ -13,8 +13,11 @@
 
 namespace {
 
+using krevlin::detail::is_col_major;
 using krevlin::detail::matrix_block_size;
 using krevlin::detail::matrix_offset;
+using krevlin::detail::order_of;
+using krevlin::detail::set_order;
 using krevlin::detail::strided;
 using krevlin::detail::StridedMatrix;
 using std::ptrdiff_t;
@@ -22,11 +25,6 @@ using std::ptrdiff_t;
 // Replaces a pivot that is exactly zero, so that a singular matrix without a
 // zero row still factors (the factor then carries a huge multiplier).
 constexpr double kTiny = 1.0e-20;
-
-MATH_ENUM_MATRIX_MDIM other_order(MATH_ENUM_MATRIX_MDIM order) noexcept
-{
-    return order == MAJOR_COL ? MAJOR_ROW : MAJOR_COL;
-}
 
 /*
  * Product of an R x K matrix by a K x N matrix into an R x N output, for the
@@ -231,7 +229,7 @@ int MATH_matrix_copy(MATH_DATA_MATRIX *matrixDest, const MATH_DATA_MATRIX *matri
     if (matrixDest->rowNum != matrixSrc->rowNum || matrixDest->colNum != matrixSrc->colNum) {
         return 2;
     }
-    matrixDest->majorDim = matrixSrc->majorDim;
+    set_order(matrixDest, order_of(matrixSrc));
     const long long count = matrix_block_size(matrixSrc->rowNum, matrixSrc->colNum);
     if (count <= 0) {
         return 3; // no elements to copy, or more than an int count holds
@@ -251,12 +249,12 @@ int MATH_matrix_transpose(MATH_DATA_MATRIX *matrixIn, MATH_DATA_MATRIX *matrixOu
     // Read the whole header first: matrixOut may be matrixIn itself.
     const int rowNum = matrixIn->rowNum;
     const int colNum = matrixIn->colNum;
-    const MATH_ENUM_MATRIX_MDIM order = matrixIn->majorDim;
+    const bool colMajor = is_col_major(matrixIn);
     double *data = matrixIn->data;
     MATH_DATA_MATRIX *out = matrixOut != nullptr ? matrixOut : matrixIn;
     out->rowNum = colNum;
     out->colNum = rowNum;
-    out->majorDim = other_order(order);
+    out->majorDim = colMajor ? MAJOR_ROW : MAJOR_COL;
     out->data = data;
     return 0;
 }
@@ -273,13 +271,13 @@ int MATH_matrix_add(const MATH_DATA_MATRIX *matrix1, const MATH_DATA_MATRIX *mat
     }
     const int rowNum = matrix1->rowNum;
     const int colNum = matrix1->colNum;
-    const MATH_ENUM_MATRIX_MDIM order = matrix1->majorDim;
+    const int order = order_of(matrix1);
     const StridedMatrix a = strided(matrix1);
     const StridedMatrix b = strided(matrix2);
     double *o = matrixOut->data;
     matrixOut->rowNum = rowNum;
     matrixOut->colNum = colNum;
-    matrixOut->majorDim = order;
+    set_order(matrixOut, order);
     if (rowNum <= 0 || colNum <= 0) {
         return 0;
     }
@@ -323,20 +321,21 @@ int MATH_matrix_mul(const MATH_DATA_MATRIX *matrix1, const MATH_DATA_MATRIX *mat
     const ptrdiff_t R = matrix1->rowNum;
     const ptrdiff_t K = matrix1->colNum;
     const ptrdiff_t N = matrix2->colNum;
-    const MATH_ENUM_MATRIX_MDIM order = matrix1->majorDim;
+    const int order = order_of(matrix1);
+    const bool bColMajor = is_col_major(matrix2);
     const StridedMatrix a = strided(matrix1);
     const StridedMatrix b = strided(matrix2);
     double *o = matrixOut->data;
     matrixOut->rowNum = matrix1->rowNum;
     matrixOut->colNum = matrix2->colNum;
-    matrixOut->majorDim = order;
+    set_order(matrixOut, order);
     if (R <= 0 || N <= 0) {
         return 0;
     }
     const ptrdiff_t inner = K > 0 ? K : 0; // an empty inner dimension gives zeros
     if (order == MAJOR_COL) {
         mul_a_col(a.data, b, o, R, inner, N);
-    } else if (matrix2->majorDim == MAJOR_COL) {
+    } else if (bColMajor) {
         mul_a_row_b_col(a.data, b.data, o, R, inner, N);
     } else {
         mul_a_row_b_row(a.data, b.data, o, R, inner, N);
@@ -357,7 +356,7 @@ int MATH_matrix_swap_row(MATH_DATA_MATRIX *matrixIn, int rowId1, int rowId2) noe
         return 0; // nothing to move (and no overlapping copy of a row onto itself)
     }
     const int colNum = matrixIn->colNum;
-    if (matrixIn->majorDim == MAJOR_COL) {
+    if (is_col_major(matrixIn)) {
         for (int j = 0; j < colNum; ++j) {
             const double e1 = MATH_matrix_get_element(matrixIn, rowId1, j);
             const double e2 = MATH_matrix_get_element(matrixIn, rowId2, j);
@@ -477,7 +476,7 @@ int MATH_matrix_LU_decomp(MATH_DATA_MATRIX *A, int *permutation) noexcept
             a.at(i, j) *= r;
         }
         // Subtract L(i, j) * U(j, c) from every trailing element (i, c).
-        if (A->majorDim == MAJOR_COL) {
+        if (is_col_major(A)) {
             const double *__restrict lj = &a.at(0, j);
             for (ptrdiff_t c = j + 1; c < N; ++c) {
                 const double ujc = a.at(j, c);
