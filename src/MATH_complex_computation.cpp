@@ -185,14 +185,16 @@ int MATH_complex_delete_new(MATH_DATA_COMPLEX *data) noexcept
     }
     int status = 0;
     if (data->real_amp != nullptr && data->real_amp == data->imag_pha) {
-        // One block behind both fields: release it once.
+        // One block behind both fields: release it once, clear both.
+        (void)MATH_buffer_delete(&data->real_amp);
         data->imag_pha = nullptr;
-    }
-    if (MATH_buffer_delete(&data->real_amp) != 0) {
-        status = 2;
-    }
-    if (MATH_buffer_delete(&data->imag_pha) != 0) {
-        status = 2;
+    } else {
+        if (MATH_buffer_delete(&data->real_amp) != 0) {
+            status = 2;
+        }
+        if (MATH_buffer_delete(&data->imag_pha) != 0) {
+            status = 2;
+        }
     }
     data->pointNum = 0;
     return status;
