@@ -1,0 +1,504 @@
+/*
+ * MATH_matrix_computation.cpp - dense matrices in either storage order and
+ * their LU decomposition.
+ */
+#include "MATH_matrix_computation.h"
+
+#include "MATH_required_interface.h"
+#include "detail/matrix_access.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+
+namespace {
+
+using krevlin::detail::matrix_block_size;
+using krevlin::detail::matrix_offset;
+using krevlin::detail::strided;
+using krevlin::detail::StridedMatrix;
+using std::ptrdiff_t;
+
+// Replaces a pivot that is exactly zero, so that a singular matrix without a
+// zero row still factors (the factor then carries a huge multiplier).
+constexpr double kTiny = 1.0e-20;
+
+MATH_ENUM_MATRIX_MDIM other_order(MATH_ENUM_MATRIX_MDIM order) noexcept
+{
+    return order == MAJOR_COL ? MAJOR_ROW : MAJOR_COL;
+}
+
+/*
+ * Product of an R x K matrix by a K x N matrix into an R x N output, for the
+ * four combinations of storage orders. Every element is an accumulator that
+ * starts at 0.0 and receives a(i, k) * b(k, j) for k = 0 .. K-1 in that order;
+ * the loops only choose which independent elements are formed together, so
+ * that the innermost walk is along unit strides:
+ *   - a column-major (output column-major): columns of the output are built
+ *     as running sums down contiguous columns of a, four output columns at
+ *     a time sharing each load of a;
+ *   - a and b row-major (output row-major): rows of the output are built as
+ *     running sums along contiguous rows of b;
+ *   - a row-major, b column-major: each element is a dot product of a
+ *     contiguous row of a and a contiguous column of b, four of them at once.
+ * The output shares no storage with the operands.
+ */
+void mul_a_col(const double *__restrict a, const StridedMatrix &b, double *__restrict o,
+               ptrdiff_t R, ptrdiff_t K, ptrdiff_t N) noexcept
+{
+    ptrdiff_t j = 0;
+    for (; j + 4 <= N; j += 4) {
+        double *__restrict o0 = o + j * R;
+        double *__restrict o1 = o0 + R;
+        double *__restrict o2 = o1 + R;
+        double *__restrict o3 = o2 + R;
+        for (ptrdiff_t i = 0; i < R; ++i) {
+            o0[i] = 0.0;
+            o1[i] = 0.0;
+            o2[i] = 0.0;
+            o3[i] = 0.0;
+        }
+        for (ptrdiff_t k = 0; k < K; ++k) {
+            const double *__restrict ak = a + k * R;
+            const double b0 = b.at(k, j);
+            const double b1 = b.at(k, j + 1);
+            const double b2 = b.at(k, j + 2);
+            const double b3 = b.at(k, j + 3);
+            for (ptrdiff_t i = 0; i < R; ++i) {
+                const double aik = ak[i];
+                o0[i] += aik * b0;
+                o1[i] += aik * b1;
+                o2[i] += aik * b2;
+                o3[i] += aik * b3;
+            }
+        }
+    }
+    for (; j < N; ++j) {
+        double *__restrict oj = o + j * R;
+        for (ptrdiff_t i = 0; i < R; ++i) {
+            oj[i] = 0.0;
+        }
+        for (ptrdiff_t k = 0; k < K; ++k) {
+            const double *__restrict ak = a + k * R;
+            const double bkj = b.at(k, j);
+            for (ptrdiff_t i = 0; i < R; ++i) {
+                oj[i] += ak[i] * bkj;
+            }
+        }
+    }
+}
+
+void mul_a_row_b_row(const double *__restrict a, const double *__restrict b, double *__restrict o,
+                     ptrdiff_t R, ptrdiff_t K, ptrdiff_t N) noexcept
+{
+    for (ptrdiff_t i = 0; i < R; ++i) {
+        double *__restrict oi = o + i * N;
+        for (ptrdiff_t j = 0; j < N; ++j) {
+            oi[j] = 0.0;
+        }
+        for (ptrdiff_t k = 0; k < K; ++k) {
+            const double aik = a[i * K + k];
+            const double *__restrict bk = b + k * N;
+            for (ptrdiff_t j = 0; j < N; ++j) {
+                oi[j] += aik * bk[j];
+            }
+        }
+    }
+}
+
+void mul_a_row_b_col(const double *__restrict a, const double *__restrict b, double *__restrict o,
+                     ptrdiff_t R, ptrdiff_t K, ptrdiff_t N) noexcept
+{
+    for (ptrdiff_t i = 0; i < R; ++i) {
+        const double *__restrict ai = a + i * K;
+        double *__restrict oi = o + i * N;
+        ptrdiff_t j = 0;
+        for (; j + 4 <= N; j += 4) {
+            const double *__restrict b0 = b + j * K;
+            const double *__restrict b1 = b0 + K;
+            const double *__restrict b2 = b1 + K;
+            const double *__restrict b3 = b2 + K;
+            double s0 = 0.0;
+            double s1 = 0.0;
+            double s2 = 0.0;
+            double s3 = 0.0;
+            for (ptrdiff_t k = 0; k < K; ++k) {
+                const double aik = ai[k];
+                s0 += aik * b0[k];
+                s1 += aik * b1[k];
+                s2 += aik * b2[k];
+                s3 += aik * b3[k];
+            }
+            oi[j] = s0;
+            oi[j + 1] = s1;
+            oi[j + 2] = s2;
+            oi[j + 3] = s3;
+        }
+        for (; j < N; ++j) {
+            const double *__restrict bj = b + j * K;
+            double s = 0.0;
+            for (ptrdiff_t k = 0; k < K; ++k) {
+                s += ai[k] * bj[k];
+            }
+            oi[j] = s;
+        }
+    }
+}
+
+} // namespace
+
+extern "C" {
+
+int MATH_matrix_create_new(MATH_DATA_MATRIX *matrix, int rowNum, int colNum) noexcept
+{
+    if (matrix == nullptr) {
+        return 1;
+    }
+    if (rowNum <= 0 || colNum <= 0) {
+        return 2;
+    }
+    // The element count must fit the buffer adapters' int count; a product
+    // that does not is refused rather than wrapped into a smaller block.
+    const long long count = matrix_block_size(rowNum, colNum);
+    if (count < 0) {
+        return 3;
+    }
+    double *data = nullptr;
+    if (MATH_buffer_create(&data, static_cast<int>(count)) != 0) {
+        return 3;
+    }
+    matrix->rowNum = rowNum;
+    matrix->colNum = colNum;
+    matrix->majorDim = MAJOR_COL;
+    matrix->data = data;
+    return 0;
+}
+
+int MATH_matrix_delete_new(MATH_DATA_MATRIX *matrix) noexcept
+{
+    if (matrix == nullptr) {
+        return 1;
+    }
+    matrix->rowNum = 0;
+    matrix->colNum = 0;
+    return MATH_buffer_delete(&matrix->data) != 0 ? 2 : 0;
+}
+
+int MATH_matrix_create_ext(MATH_DATA_MATRIX *matrix, int rowNum, int colNum,
+                           double *extBuf) noexcept
+{
+    if (matrix == nullptr || extBuf == nullptr) {
+        return 1;
+    }
+    if (rowNum <= 0 || colNum <= 0) {
+        return 2;
+    }
+    matrix->rowNum = rowNum;
+    matrix->colNum = colNum;
+    matrix->majorDim = MAJOR_COL;
+    matrix->data = extBuf;
+    return 0;
+}
+
+int MATH_matrix_init(MATH_DATA_MATRIX *matrix) noexcept
+{
+    if (matrix == nullptr) {
+        return 1;
+    }
+    matrix->rowNum = 0;
+    matrix->colNum = 0;
+    matrix->data = nullptr;
+    return 0;
+}
+
+double MATH_matrix_get_element(const MATH_DATA_MATRIX *matrixIn, int rowId, int colId) noexcept
+{
+    return matrixIn->data[matrix_offset(matrixIn, rowId, colId)];
+}
+
+void MATH_matrix_set_element(MATH_DATA_MATRIX *matrixIn, int rowId, int colId,
+                             double elemData) noexcept
+{
+    matrixIn->data[matrix_offset(matrixIn, rowId, colId)] = elemData;
+}
+
+int MATH_matrix_copy(MATH_DATA_MATRIX *matrixDest, const MATH_DATA_MATRIX *matrixSrc) noexcept
+{
+    if (matrixDest == nullptr || matrixSrc == nullptr || matrixDest->data == nullptr ||
+        matrixSrc->data == nullptr) {
+        return 1;
+    }
+    if (matrixDest->rowNum != matrixSrc->rowNum || matrixDest->colNum != matrixSrc->colNum) {
+        return 2;
+    }
+    matrixDest->majorDim = matrixSrc->majorDim;
+    const long long count = matrix_block_size(matrixSrc->rowNum, matrixSrc->colNum);
+    if (count <= 0) {
+        return 3; // no elements to copy, or more than an int count holds
+    }
+    if (matrixDest->data == matrixSrc->data) {
+        return 0; // the same array: already holds the source's elements
+    }
+    return MATH_buffer_copy(matrixDest->data, matrixSrc->data, static_cast<int>(count)) != 0 ? 3
+                                                                                            : 0;
+}
+
+int MATH_matrix_transpose(MATH_DATA_MATRIX *matrixIn, MATH_DATA_MATRIX *matrixOut) noexcept
+{
+    if (matrixIn == nullptr || matrixIn->data == nullptr) {
+        return 1;
+    }
+    // Read the whole header first: matrixOut may be matrixIn itself.
+    const int rowNum = matrixIn->rowNum;
+    const int colNum = matrixIn->colNum;
+    const MATH_ENUM_MATRIX_MDIM order = matrixIn->majorDim;
+    double *data = matrixIn->data;
+    MATH_DATA_MATRIX *out = matrixOut != nullptr ? matrixOut : matrixIn;
+    out->rowNum = colNum;
+    out->colNum = rowNum;
+    out->majorDim = other_order(order);
+    out->data = data;
+    return 0;
+}
+
+int MATH_matrix_add(const MATH_DATA_MATRIX *matrix1, const MATH_DATA_MATRIX *matrix2,
+                    MATH_DATA_MATRIX *matrixOut) noexcept
+{
+    if (matrix1 == nullptr || matrix1->data == nullptr || matrix2 == nullptr ||
+        matrix2->data == nullptr || matrixOut == nullptr || matrixOut->data == nullptr) {
+        return 1;
+    }
+    if (matrix1->rowNum != matrix2->rowNum || matrix1->colNum != matrix2->colNum) {
+        return 2;
+    }
+    const int rowNum = matrix1->rowNum;
+    const int colNum = matrix1->colNum;
+    const MATH_ENUM_MATRIX_MDIM order = matrix1->majorDim;
+    const StridedMatrix a = strided(matrix1);
+    const StridedMatrix b = strided(matrix2);
+    double *o = matrixOut->data;
+    matrixOut->rowNum = rowNum;
+    matrixOut->colNum = colNum;
+    matrixOut->majorDim = order;
+    if (rowNum <= 0 || colNum <= 0) {
+        return 0;
+    }
+    // Walk matrix1's array in storage order: the output element lies where
+    // matrix1's does. Each element depends only on the two operand elements of
+    // its own position, so matrixOut may be matrix1, or share matrix2's array
+    // when matrix2 has matrix1's order.
+    const bool colMajor = order == MAJOR_COL;
+    const ptrdiff_t outerNum = colMajor ? colNum : rowNum;
+    const ptrdiff_t innerNum = colMajor ? rowNum : colNum;
+    const ptrdiff_t bOuter = colMajor ? b.cs : b.rs;
+    const ptrdiff_t bInner = colMajor ? b.rs : b.cs;
+    if (bInner == 1 && bOuter == innerNum) {
+        const ptrdiff_t total = outerNum * innerNum;
+        for (ptrdiff_t p = 0; p < total; ++p) {
+            o[p] = a.data[p] + b.data[p];
+        }
+        return 0;
+    }
+    for (ptrdiff_t p = 0; p < outerNum; ++p) {
+        const double *ap = a.data + p * innerNum;
+        const double *bp = b.data + p * bOuter;
+        double *op = o + p * innerNum;
+        for (ptrdiff_t q = 0; q < innerNum; ++q) {
+            op[q] = ap[q] + bp[q * bInner];
+        }
+    }
+    return 0;
+}
+
+int MATH_matrix_mul(const MATH_DATA_MATRIX *matrix1, const MATH_DATA_MATRIX *matrix2,
+                    MATH_DATA_MATRIX *matrixOut) noexcept
+{
+    if (matrix1 == nullptr || matrix1->data == nullptr || matrix2 == nullptr ||
+        matrix2->data == nullptr || matrixOut == nullptr || matrixOut->data == nullptr) {
+        return 1;
+    }
+    if (matrix1->colNum != matrix2->rowNum) {
+        return 2;
+    }
+    const ptrdiff_t R = matrix1->rowNum;
+    const ptrdiff_t K = matrix1->colNum;
+    const ptrdiff_t N = matrix2->colNum;
+    const MATH_ENUM_MATRIX_MDIM order = matrix1->majorDim;
+    const StridedMatrix a = strided(matrix1);
+    const StridedMatrix b = strided(matrix2);
+    double *o = matrixOut->data;
+    matrixOut->rowNum = matrix1->rowNum;
+    matrixOut->colNum = matrix2->colNum;
+    matrixOut->majorDim = order;
+    if (R <= 0 || N <= 0) {
+        return 0;
+    }
+    const ptrdiff_t inner = K > 0 ? K : 0; // an empty inner dimension gives zeros
+    if (order == MAJOR_COL) {
+        mul_a_col(a.data, b, o, R, inner, N);
+    } else if (matrix2->majorDim == MAJOR_COL) {
+        mul_a_row_b_col(a.data, b.data, o, R, inner, N);
+    } else {
+        mul_a_row_b_row(a.data, b.data, o, R, inner, N);
+    }
+    return 0;
+}
+
+int MATH_matrix_swap_row(MATH_DATA_MATRIX *matrixIn, int rowId1, int rowId2) noexcept
+{
+    if (matrixIn == nullptr || matrixIn->data == nullptr) {
+        return 1;
+    }
+    const int rowNum = matrixIn->rowNum;
+    if (rowId1 < 0 || rowId1 >= rowNum || rowId2 < 0 || rowId2 >= rowNum) {
+        return 2;
+    }
+    if (rowId1 == rowId2) {
+        return 0; // nothing to move (and no overlapping copy of a row onto itself)
+    }
+    const int colNum = matrixIn->colNum;
+    if (matrixIn->majorDim == MAJOR_COL) {
+        for (int j = 0; j < colNum; ++j) {
+            const double e1 = MATH_matrix_get_element(matrixIn, rowId1, j);
+            const double e2 = MATH_matrix_get_element(matrixIn, rowId2, j);
+            MATH_matrix_set_element(matrixIn, rowId1, j, e2);
+            MATH_matrix_set_element(matrixIn, rowId2, j, e1);
+        }
+        return 0;
+    }
+    // Row-major: a row is colNum consecutive doubles, moved whole.
+    double *tmp = nullptr;
+    if (MATH_buffer_create(&tmp, colNum) != 0) {
+        return 3;
+    }
+    double *row1 = matrixIn->data + static_cast<ptrdiff_t>(rowId1) * colNum;
+    double *row2 = matrixIn->data + static_cast<ptrdiff_t>(rowId2) * colNum;
+    int status = 0;
+    if (MATH_buffer_copy(tmp, row1, colNum) != 0 || MATH_buffer_copy(row1, row2, colNum) != 0 ||
+        MATH_buffer_copy(row2, tmp, colNum) != 0) {
+        status = 3;
+    }
+    if (MATH_buffer_delete(&tmp) != 0) {
+        status = 3;
+    }
+    return status;
+}
+
+void MATH_matrix_print(const MATH_DATA_MATRIX *matrixIn) noexcept
+{
+    if (matrixIn == nullptr) {
+        return;
+    }
+    const int rowNum = matrixIn->rowNum;
+    const int colNum = matrixIn->colNum;
+    if (matrixIn->data == nullptr && rowNum > 0 && colNum > 0) {
+        return;
+    }
+    std::printf("The matrix row and column numbers are: %d, %d\n", rowNum, colNum);
+    for (int r = 0; r < rowNum; ++r) {
+        for (int c = 0; c < colNum; ++c) {
+            std::printf("%f ", MATH_matrix_get_element(matrixIn, r, c));
+        }
+        std::putchar('\n');
+    }
+    std::putchar('\n');
+}
+
+/*
+ * Crout's method with implicit partial pivoting, organised column step by
+ * column step: at step j the pivot is chosen in column j, the rows are
+ * interchanged, the multipliers L(i, j) are formed, and the products
+ * L(i, j) * U(j, c) are subtracted from the trailing elements. Every element
+ * (i, c) thus receives exactly Crout's sequence: A(i, c) minus L(i, k) * U(k, c)
+ * for k = 0 .. min(i, c) - 1, one product at a time in increasing k, and below
+ * the diagonal then the product with 1 / U(c, c); pivots are chosen from the
+ * same values, so the factors are bit for bit those of the column-by-column
+ * formulation. The subtraction sweep walks the unit stride of either storage
+ * order innermost. Row interchanges move elements in place (no temporary row),
+ * so no step after the scale vector can fail.
+ */
+int MATH_matrix_LU_decomp(MATH_DATA_MATRIX *A, int *permutation) noexcept
+{
+    if (A == nullptr || A->data == nullptr || permutation == nullptr) {
+        return 1;
+    }
+    const int n = A->colNum;
+    if (n > 0 && A->rowNum < n) {
+        return 2; // rows beyond the array would be addressed
+    }
+    double *scale = nullptr;
+    if (MATH_buffer_create(&scale, n) != 0) {
+        return 2;
+    }
+    const StridedMatrix a = strided(A);
+    const ptrdiff_t N = n;
+
+    // Implicit pivoting: scale[i] = 1 / max_j |A(i, j)|.
+    for (ptrdiff_t i = 0; i < N; ++i) {
+        double big = 0.0;
+        for (ptrdiff_t j = 0; j < N; ++j) {
+            const double t = std::fabs(a.at(i, j));
+            if (t > big) {
+                big = t;
+            }
+        }
+        if (big == 0.0) {
+            MATH_buffer_delete(&scale);
+            return 3; // a zero row: nothing has been written
+        }
+        scale[i] = 1.0 / big;
+    }
+
+    for (ptrdiff_t j = 0; j < N; ++j) {
+        // Pivot search over the finished column; ">=" gives a tie to the later
+        // row. A column of NaN keeps the diagonal row.
+        double big = 0.0;
+        ptrdiff_t imax = j;
+        for (ptrdiff_t i = j; i < N; ++i) {
+            const double merit = scale[i] * std::fabs(a.at(i, j));
+            if (merit >= big) {
+                big = merit;
+                imax = i;
+            }
+        }
+        if (imax != j) {
+            krevlin::detail::swap_rows_in_place(a, imax, j, N);
+            scale[imax] = scale[j];
+        }
+        permutation[j] = static_cast<int>(imax);
+        if (a.at(j, j) == 0.0) {
+            a.at(j, j) = kTiny;
+        }
+        if (j == N - 1) {
+            break;
+        }
+        const double r = 1.0 / a.at(j, j);
+        for (ptrdiff_t i = j + 1; i < N; ++i) {
+            a.at(i, j) *= r;
+        }
+        // Subtract L(i, j) * U(j, c) from every trailing element (i, c).
+        if (A->majorDim == MAJOR_COL) {
+            const double *__restrict lj = &a.at(0, j);
+            for (ptrdiff_t c = j + 1; c < N; ++c) {
+                const double ujc = a.at(j, c);
+                double *__restrict col = &a.at(0, c);
+                for (ptrdiff_t i = j + 1; i < N; ++i) {
+                    col[i] -= lj[i] * ujc;
+                }
+            }
+        } else {
+            const double *__restrict uj = &a.at(j, 0);
+            for (ptrdiff_t i = j + 1; i < N; ++i) {
+                const double lij = a.at(i, j);
+                double *__restrict row = &a.at(i, 0);
+                for (ptrdiff_t c = j + 1; c < N; ++c) {
+                    row[c] -= lij * uj[c];
+                }
+            }
+        }
+    }
+    MATH_buffer_delete(&scale);
+    return 0;
+}
+
+} // extern "C"

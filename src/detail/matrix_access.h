@@ -1,0 +1,88 @@
+/*
+ * detail/matrix_access.h - element addressing of MATH_DATA_MATRIX, shared by
+ * the matrix operations, the LU decomposition and the linear solver.
+ *
+ * One code path serves both storage orders: element (r, c) lies at
+ * r * rowStride + c * colStride, with (1, rowNum) for a column-major and
+ * (colNum, 1) for a row-major array. The exported element functions and the
+ * inlined accesses of the solver use the same offsets, so their results are
+ * identical. Offsets are formed in ptrdiff_t: no int product can overflow.
+ * Internal: not installed, not exported.
+ */
+#ifndef KREVLIN_DETAIL_MATRIX_ACCESS_H
+#define KREVLIN_DETAIL_MATRIX_ACCESS_H
+
+#include "MATH_matrix_computation.h"
+
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+
+namespace krevlin {
+namespace detail {
+
+struct MatrixStrides {
+    std::ptrdiff_t row; // distance between (r, c) and (r + 1, c)
+    std::ptrdiff_t col; // distance between (r, c) and (r, c + 1)
+};
+
+inline MatrixStrides matrix_strides(const MATH_DATA_MATRIX *m) noexcept
+{
+    if (m->majorDim == MAJOR_COL) {
+        return {1, static_cast<std::ptrdiff_t>(m->rowNum)};
+    }
+    return {static_cast<std::ptrdiff_t>(m->colNum), 1};
+}
+
+inline std::ptrdiff_t matrix_offset(const MATH_DATA_MATRIX *m, int rowId, int colId) noexcept
+{
+    const MatrixStrides s = matrix_strides(m);
+    return static_cast<std::ptrdiff_t>(rowId) * s.row + static_cast<std::ptrdiff_t>(colId) * s.col;
+}
+
+/* A view of an array with its strides, for loops that walk many elements. */
+struct StridedMatrix {
+    double *data;
+    std::ptrdiff_t rs;
+    std::ptrdiff_t cs;
+
+    double &at(std::ptrdiff_t r, std::ptrdiff_t c) const noexcept { return data[r * rs + c * cs]; }
+};
+
+inline StridedMatrix strided(const MATH_DATA_MATRIX *m) noexcept
+{
+    const MatrixStrides s = matrix_strides(m);
+    return {m->data, s.row, s.col};
+}
+
+/*
+ * Number of elements rowNum * colNum as a block size: 0 when a count is not
+ * positive, -1 when the product does not fit a 32-bit count (a block of that
+ * size cannot be made through the int-counted buffer adapters).
+ */
+inline long long matrix_block_size(int rowNum, int colNum) noexcept
+{
+    if (rowNum <= 0 || colNum <= 0) {
+        return 0;
+    }
+    const long long n = static_cast<long long>(rowNum) * static_cast<long long>(colNum);
+    return n > static_cast<long long>(INT32_MAX) ? -1 : n;
+}
+
+/* Interchange rows r1 and r2 over colNum columns, in place, element by element. */
+inline void swap_rows_in_place(const StridedMatrix &a, std::ptrdiff_t r1, std::ptrdiff_t r2,
+                               std::ptrdiff_t colNum) noexcept
+{
+    double *p1 = a.data + r1 * a.rs;
+    double *p2 = a.data + r2 * a.rs;
+    for (std::ptrdiff_t c = 0; c < colNum; ++c) {
+        const double t = p1[c * a.cs];
+        p1[c * a.cs] = p2[c * a.cs];
+        p2[c * a.cs] = t;
+    }
+}
+
+} // namespace detail
+} // namespace krevlin
+
+#endif /* KREVLIN_DETAIL_MATRIX_ACCESS_H */
