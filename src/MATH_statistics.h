@@ -75,6 +75,24 @@ KREVLIN_API double MATH_statistic_std(const double *dataIn, int pointNum) KREVLI
  */
 KREVLIN_API double MATH_statistic_rms(const double *dataIn, int pointNum) KREVLIN_NOEXCEPT;
 
+/**
+ * RMS of the residual after a least-squares polynomial of order polyOrder over
+ * the index axis is taken away: the polynomial fitted to the points
+ * (i, dataIn[i]) by MATH_poly_interp_val_vec is evaluated at every index i and
+ * the RMS of dataIn[i] minus that value is returned. Two work arrays of
+ * pointNum doubles (the index axis and the trend) are made with
+ * MATH_buffer_create and released before the call returns.
+ * @param[in] dataIn     pointNum values (not tested for null)
+ * @param[in] pointNum   number of values
+ * @param[in] polyOrder  order of the trend; an order the fit refuses (below 1,
+ *                       or not below pointNum) subtracts nothing, and the
+ *                       result is then MATH_statistic_rms of the data
+ * @return the RMS of the residual; 0.0 when pointNum <= 0 or when a work array
+ *         (the call's own or the fit's) cannot be made
+ */
+KREVLIN_API double MATH_statistic_rms_detrend(const double *dataIn, int pointNum,
+                                              int polyOrder) KREVLIN_NOEXCEPT;
+
 #ifdef __cplusplus
 }
 #endif

@@ -155,4 +155,90 @@ TEST(Statistics, StdIsTheTwoPassForm)
     EXPECT_SAME_BITS(MATH_statistic_std(x, 4), std::sqrt(1.25));
 }
 
+// ---------------------------------------------------------------------------
+// RMS after the polynomial trend over the index axis
+
+std::vector<double> line(int n, double a, double b)
+{
+    std::vector<double> x(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        x[static_cast<std::size_t>(i)] = a + b * i;
+    }
+    return x;
+}
+
+TEST(StatisticsDetrend, SamplesOnATrendLeaveNothing)
+{
+    for (int n : {2, 3, 10, 100, 1000}) {
+        const auto x = line(n, 3.0, -0.5);
+        const double rms = MATH_statistic_rms(x.data(), n);
+        EXPECT_LE(MATH_statistic_rms_detrend(x.data(), n, 1), 1e-13 * rms) << "line, n " << n;
+    }
+    std::vector<double> q(200);
+    for (int i = 0; i < 200; ++i) {
+        q[static_cast<std::size_t>(i)] = 1.0 + 0.25 * i - 0.01 * i * i;
+    }
+    EXPECT_LE(MATH_statistic_rms_detrend(q.data(), 200, 2), 1e-12 * MATH_statistic_rms(q.data(), 200))
+        << "quadratic";
+}
+
+TEST(StatisticsDetrend, ResidualOrthogonalToTheTrendIsKept)
+{
+    // r = 1, -1, -1, 1 repeated sums to zero against 1 and against i over
+    // every group of four, so the least-squares line of line + r is the line
+    // and the residual is r, of RMS 1.
+    for (int n : {4, 8, 64, 1024}) {
+        auto x = line(n, -2.0, 0.125);
+        for (int i = 0; i < n; ++i) {
+            const int phase = i % 4;
+            x[static_cast<std::size_t>(i)] += (phase == 0 || phase == 3) ? 1.0 : -1.0;
+        }
+        EXPECT_REL(MATH_statistic_rms_detrend(x.data(), n, 1), 1.0, 1e-12) << "n " << n;
+    }
+}
+
+TEST(StatisticsDetrend, RefusedOrderSubtractsNothing)
+{
+    const auto x = krevtest::random_doubles(12, -4.0, 4.0, 77u);
+    const double rms = MATH_statistic_rms(x.data(), 12);
+    for (int order : {0, -1, 12, 13, 2147483647, -2147483647 - 1}) {
+        krevtest::AllocScope scope;
+        EXPECT_SAME_BITS(MATH_statistic_rms_detrend(x.data(), 12, order), rms) << "order " << order;
+        EXPECT_EQ(krevtest::alloc_live(), 0) << "order " << order;
+    }
+    const double one = -3.5;
+    EXPECT_SAME_BITS(MATH_statistic_rms_detrend(&one, 1, 1), 3.5) << "no line through one point";
+}
+
+TEST(StatisticsDetrend, EmptyArrayGivesZero)
+{
+    const double x[1] = {5.0};
+    for (int n : {0, -1, -2147483647 - 1}) {
+        krevtest::AllocScope scope;
+        EXPECT_SAME_BITS(MATH_statistic_rms_detrend(x, n, 1), 0.0) << n;
+        EXPECT_EQ(krevtest::alloc_calls(), 0) << n;
+    }
+    EXPECT_TRUE(std::isnan(MATH_statistic_rms(x, 0))) << "where the plain RMS is NaN";
+}
+
+TEST(StatisticsDetrend, AllocationFailuresGiveZeroAndLeakNothing)
+{
+    auto x = line(16, 1.0, 2.0);
+    x[5] += 1.0;
+    const double clean = MATH_statistic_rms_detrend(x.data(), 16, 1);
+    ASSERT_GT(clean, 0.0);
+    const long calls = krevtest::for_each_alloc_failure([&](long k) {
+        const double r = MATH_statistic_rms_detrend(x.data(), 16, 1);
+        if (k == 0) {
+            EXPECT_SAME_BITS(r, clean);
+        } else {
+            EXPECT_SAME_BITS(r, 0.0) << "failing calloc " << k;
+        }
+        EXPECT_EQ(krevtest::alloc_live(), 0) << "failing calloc " << k;
+    });
+    // Index axis, trend, coefficients, design matrix, interchange record,
+    // the two normal-equation matrices and the LU scale vector.
+    EXPECT_EQ(calls, 8);
+}
+
 } // namespace
