@@ -6,6 +6,14 @@
 #include "DSP_required_interface.h"
 
 #include <cstddef>
+#include <cstring>
+
+// GCC's predictive commoning would carry the samples loaded for tap j over to
+// tap j + 1 (they are one sample apart), rotating them through the spare
+// registers and spilling the accumulators; plain loads are faster here.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("no-predictive-commoning")
+#endif
 
 namespace {
 
@@ -13,8 +21,27 @@ namespace {
 // accumulator and adds its products in the order j = 0 .. T-1, every product
 // rounded before it is added (the library is built without contraction), so
 // a block gives bit for bit what one output at a time gives; the block only
-// lets the loads of coef[j] and the additions of independent outputs overlap.
-constexpr std::ptrdiff_t kBlock = 8;
+// lets the additions of independent outputs overlap and shares the load of
+// coef[j] among them.
+constexpr std::ptrdiff_t kBlock = 16;
+
+// Two lanes of doubles: element-wise products and sums, each rounded as the
+// scalar operation is (GCC and Clang vector extension).
+typedef double Lanes2 __attribute__((vector_size(16)));
+constexpr std::ptrdiff_t kLaneCount = 2;
+constexpr std::ptrdiff_t kLaneBlocks = kBlock / kLaneCount;
+
+inline Lanes2 load_lanes(const double *p) noexcept
+{
+    Lanes2 v;
+    std::memcpy(&v, p, sizeof v); // unaligned load
+    return v;
+}
+
+inline void store_lanes(double *p, Lanes2 v) noexcept
+{
+    std::memcpy(p, &v, sizeof v);
+}
 
 // Direction of the filter: the sample that coefficient j weighs for output k
 // of a block based at x is x[k - j] forwards and x[k + j] in inverse time.
@@ -24,25 +51,41 @@ inline const double *tap_base(const double *x, std::ptrdiff_t j) noexcept
     return Forward ? x - j : x + j;
 }
 
-// B outputs y[0 .. B-1] of the block based at x.
-template <std::ptrdiff_t B, bool Forward>
-inline void fir_outputs(const double *__restrict x, const double *__restrict c,
-                        double *__restrict y, std::ptrdiff_t tapNum) noexcept
+// kBlock outputs y[0 .. kBlock-1] of the block based at x.
+template <bool Forward>
+inline void fir_block(const double *__restrict x, const double *__restrict c,
+                      double *__restrict y, std::ptrdiff_t tapNum) noexcept
 {
-    double acc[B];
-    for (std::ptrdiff_t k = 0; k < B; ++k) {
-        acc[k] = 0.0;
+    Lanes2 acc[kLaneBlocks];
+#pragma GCC unroll 8
+    for (std::ptrdiff_t q = 0; q < kLaneBlocks; ++q) {
+        acc[q] = Lanes2{0.0, 0.0};
     }
     for (std::ptrdiff_t j = 0; j < tapNum; ++j) {
-        const double cj = c[j];
+        const Lanes2 cj = Lanes2{c[j], c[j]};
         const double *xj = tap_base<Forward>(x, j);
-        for (std::ptrdiff_t k = 0; k < B; ++k) {
-            acc[k] += cj * xj[k];
+#pragma GCC unroll 8
+        for (std::ptrdiff_t q = 0; q < kLaneBlocks; ++q) {
+            const Lanes2 product = cj * load_lanes(xj + q * kLaneCount);
+            acc[q] = acc[q] + product;
         }
     }
-    for (std::ptrdiff_t k = 0; k < B; ++k) {
-        y[k] = acc[k];
+#pragma GCC unroll 8
+    for (std::ptrdiff_t q = 0; q < kLaneBlocks; ++q) {
+        store_lanes(y + q * kLaneCount, acc[q]);
     }
+}
+
+// One output y[0] of the window based at x.
+template <bool Forward>
+inline void fir_one(const double *x, const double *c, double *y, std::ptrdiff_t tapNum) noexcept
+{
+    double acc = 0.0;
+    for (std::ptrdiff_t j = 0; j < tapNum; ++j) {
+        const double product = c[j] * *tap_base<Forward>(x, j);
+        acc = acc + product;
+    }
+    *y = acc;
 }
 
 // The checks shared by both filters, in their documented order.
@@ -76,10 +119,10 @@ int DSP_FIR_filter(const double *rawData, const double *coef, double *filteredDa
     // places earlier: y[i - h] = sum_j c[j] * x[i - j].
     std::ptrdiff_t i = t - 1;
     for (; i + kBlock <= n; i += kBlock) {
-        fir_outputs<kBlock, true>(rawData + i, coef, filteredData + (i - h), t);
+        fir_block<true>(rawData + i, coef, filteredData + (i - h), t);
     }
     for (; i < n; ++i) {
-        fir_outputs<1, true>(rawData + i, coef, filteredData + (i - h), t);
+        fir_one<true>(rawData + i, coef, filteredData + (i - h), t);
     }
     return 0;
 }
@@ -99,11 +142,11 @@ int DSP_FIR_filter_time_inverse(const double *rawData, const double *coef, doubl
     std::ptrdiff_t end = n - t + 1; // outputs m < end remain to be made
     for (; end >= kBlock; end -= kBlock) {
         const std::ptrdiff_t m = end - kBlock;
-        fir_outputs<kBlock, false>(rawData + m, coef, filteredData + (m + h), t);
+        fir_block<false>(rawData + m, coef, filteredData + (m + h), t);
     }
     while (end > 0) {
         --end;
-        fir_outputs<1, false>(rawData + end, coef, filteredData + (end + h), t);
+        fir_one<false>(rawData + end, coef, filteredData + (end + h), t);
     }
     return 0;
 }
