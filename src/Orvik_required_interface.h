@@ -217,7 +217,8 @@ KREVLIN_API int Orvik_common_complex_polar(double *buf_I, double *buf_Q,
  * @param[out] buf_A         amplitudes, pointNum values
  * @param[out] buf_P         phases in radians, pointNum values
  * @param[in]  pointNum      number of points, >= 1
- * @return 0 done; 1 buf_A or buf_P is null; 2 pointNum <= 0 (nothing written)
+ * @return 0 done; 1 buf_A or buf_P is null (the copy into the other one is
+ *         made all the same); 2 pointNum <= 0 (nothing written)
  */
 KREVLIN_API int Orvik_common_complex_polar_d(double *buf_I, double *buf_Q, double *buf_A,
                                              double *buf_P, int pointNum) KREVLIN_NOEXCEPT;
