@@ -10,23 +10,62 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
+using krevlin::detail::is_col_major;
 using krevlin::detail::matrix_block_size;
 using krevlin::detail::matrix_offset;
+using krevlin::detail::order_of;
+using krevlin::detail::set_order;
 using krevlin::detail::strided;
 using krevlin::detail::StridedMatrix;
 using std::ptrdiff_t;
 
+/*
+ * y[i] = op(y[i], x[i], s) for i = lo .. hi-1, independent elements formed two
+ * at a time in one vector operation where the compiler offers vector types.
+ * Each lane performs exactly the IEEE operations of the scalar form, in the
+ * same order (the library is built without contraction into fused
+ * multiply-adds), so the results are those of the plain loop.
+ */
+#if defined(__GNUC__) || defined(__clang__)
+#define KREVLIN_PAIRS 1
+typedef double Pair __attribute__((vector_size(2 * sizeof(double))));
+#endif
+
+template <class Op>
+inline void update_range(double *__restrict y, const double *__restrict x, double s, ptrdiff_t lo,
+                         ptrdiff_t hi, Op op) noexcept
+{
+    ptrdiff_t i = lo;
+#ifdef KREVLIN_PAIRS
+    const Pair sv = {s, s};
+    for (; i + 2 <= hi; i += 2) {
+        Pair yv;
+        Pair xv;
+        std::memcpy(&yv, y + i, sizeof yv);
+        std::memcpy(&xv, x + i, sizeof xv);
+        yv = op(yv, xv, sv);
+        std::memcpy(y + i, &yv, sizeof yv);
+    }
+#endif
+    for (; i < hi; ++i) {
+        y[i] = op(y[i], x[i], s);
+    }
+}
+
+// The operand order of each product is kept as written: a(i, k) * b(k, j),
+// L(i, k) * U(k, j).
+const auto kAddXS = [](auto y, auto x, auto s) { return y + x * s; };
+const auto kAddSX = [](auto y, auto x, auto s) { return y + s * x; };
+const auto kSubXS = [](auto y, auto x, auto s) { return y - x * s; };
+const auto kSubSX = [](auto y, auto x, auto s) { return y - s * x; };
+
 // Replaces a pivot that is exactly zero, so that a singular matrix without a
 // zero row still factors (the factor then carries a huge multiplier).
 constexpr double kTiny = 1.0e-20;
-
-MATH_ENUM_MATRIX_MDIM other_order(MATH_ENUM_MATRIX_MDIM order) noexcept
-{
-    return order == MAJOR_COL ? MAJOR_ROW : MAJOR_COL;
-}
 
 /*
  * Product of an R x K matrix by a K x N matrix into an R x N output, for the
@@ -35,8 +74,7 @@ MATH_ENUM_MATRIX_MDIM other_order(MATH_ENUM_MATRIX_MDIM order) noexcept
  * the loops only choose which independent elements are formed together, so
  * that the innermost walk is along unit strides:
  *   - a column-major (output column-major): columns of the output are built
- *     as running sums down contiguous columns of a, four output columns at
- *     a time sharing each load of a;
+ *     as running sums down contiguous columns of a;
  *   - a and b row-major (output row-major): rows of the output are built as
  *     running sums along contiguous rows of b;
  *   - a row-major, b column-major: each element is a dot product of a
@@ -46,44 +84,13 @@ MATH_ENUM_MATRIX_MDIM other_order(MATH_ENUM_MATRIX_MDIM order) noexcept
 void mul_a_col(const double *__restrict a, const StridedMatrix &b, double *__restrict o,
                ptrdiff_t R, ptrdiff_t K, ptrdiff_t N) noexcept
 {
-    ptrdiff_t j = 0;
-    for (; j + 4 <= N; j += 4) {
-        double *__restrict o0 = o + j * R;
-        double *__restrict o1 = o0 + R;
-        double *__restrict o2 = o1 + R;
-        double *__restrict o3 = o2 + R;
-        for (ptrdiff_t i = 0; i < R; ++i) {
-            o0[i] = 0.0;
-            o1[i] = 0.0;
-            o2[i] = 0.0;
-            o3[i] = 0.0;
-        }
-        for (ptrdiff_t k = 0; k < K; ++k) {
-            const double *__restrict ak = a + k * R;
-            const double b0 = b.at(k, j);
-            const double b1 = b.at(k, j + 1);
-            const double b2 = b.at(k, j + 2);
-            const double b3 = b.at(k, j + 3);
-            for (ptrdiff_t i = 0; i < R; ++i) {
-                const double aik = ak[i];
-                o0[i] += aik * b0;
-                o1[i] += aik * b1;
-                o2[i] += aik * b2;
-                o3[i] += aik * b3;
-            }
-        }
-    }
-    for (; j < N; ++j) {
+    for (ptrdiff_t j = 0; j < N; ++j) {
         double *__restrict oj = o + j * R;
         for (ptrdiff_t i = 0; i < R; ++i) {
             oj[i] = 0.0;
         }
         for (ptrdiff_t k = 0; k < K; ++k) {
-            const double *__restrict ak = a + k * R;
-            const double bkj = b.at(k, j);
-            for (ptrdiff_t i = 0; i < R; ++i) {
-                oj[i] += ak[i] * bkj;
-            }
+            update_range(oj, a + k * R, b.at(k, j), 0, R, kAddXS);
         }
     }
 }
@@ -97,11 +104,7 @@ void mul_a_row_b_row(const double *__restrict a, const double *__restrict b, dou
             oi[j] = 0.0;
         }
         for (ptrdiff_t k = 0; k < K; ++k) {
-            const double aik = a[i * K + k];
-            const double *__restrict bk = b + k * N;
-            for (ptrdiff_t j = 0; j < N; ++j) {
-                oi[j] += aik * bk[j];
-            }
+            update_range(oi, b + k * N, a[i * K + k], 0, N, kAddSX);
         }
     }
 }
@@ -109,11 +112,11 @@ void mul_a_row_b_row(const double *__restrict a, const double *__restrict b, dou
 void mul_a_row_b_col(const double *__restrict a, const double *__restrict b, double *__restrict o,
                      ptrdiff_t R, ptrdiff_t K, ptrdiff_t N) noexcept
 {
+    // Four columns of a row at a time, sharing each element of the row.
+    const ptrdiff_t N4 = N - N % 4;
     for (ptrdiff_t i = 0; i < R; ++i) {
         const double *__restrict ai = a + i * K;
-        double *__restrict oi = o + i * N;
-        ptrdiff_t j = 0;
-        for (; j + 4 <= N; j += 4) {
+        for (ptrdiff_t j = 0; j < N4; j += 4) {
             const double *__restrict b0 = b + j * K;
             const double *__restrict b1 = b0 + K;
             const double *__restrict b2 = b1 + K;
@@ -129,19 +132,46 @@ void mul_a_row_b_col(const double *__restrict a, const double *__restrict b, dou
                 s2 += aik * b2[k];
                 s3 += aik * b3[k];
             }
-            oi[j] = s0;
-            oi[j + 1] = s1;
-            oi[j + 2] = s2;
-            oi[j + 3] = s3;
+            double *oi = o + i * N + j;
+            oi[0] = s0;
+            oi[1] = s1;
+            oi[2] = s2;
+            oi[3] = s3;
         }
-        for (; j < N; ++j) {
-            const double *__restrict bj = b + j * K;
-            double s = 0.0;
-            for (ptrdiff_t k = 0; k < K; ++k) {
-                s += ai[k] * bj[k];
-            }
-            oi[j] = s;
+    }
+    // The remaining columns N4 .. N-1 of every row (the whole product when it
+    // has fewer than four columns, such as a matrix times a vector), four
+    // elements at a time; a last group of fewer repeats its final element,
+    // whose duplicates are discarded.
+    const ptrdiff_t restCols = N - N4;
+    const ptrdiff_t rest = R * restCols;
+    for (ptrdiff_t e = 0; e < rest; e += 4) {
+        const double *pa[4];
+        const double *pb[4];
+        double *po[4];
+        for (ptrdiff_t t = 0; t < 4; ++t) {
+            const ptrdiff_t idx = e + t < rest ? e + t : rest - 1;
+            const ptrdiff_t i = idx / restCols;
+            const ptrdiff_t j = N4 + idx % restCols;
+            pa[t] = a + i * K;
+            pb[t] = b + j * K;
+            po[t] = o + i * N + j;
         }
+        double s0 = 0.0;
+        double s1 = 0.0;
+        double s2 = 0.0;
+        double s3 = 0.0;
+        for (ptrdiff_t k = 0; k < K; ++k) {
+            s0 += pa[0][k] * pb[0][k];
+            s1 += pa[1][k] * pb[1][k];
+            s2 += pa[2][k] * pb[2][k];
+            s3 += pa[3][k] * pb[3][k];
+        }
+        // Stored last to first, so that a repeated element ends with its value.
+        *po[3] = s3;
+        *po[2] = s2;
+        *po[1] = s1;
+        *po[0] = s0;
     }
 }
 
@@ -231,7 +261,7 @@ int MATH_matrix_copy(MATH_DATA_MATRIX *matrixDest, const MATH_DATA_MATRIX *matri
     if (matrixDest->rowNum != matrixSrc->rowNum || matrixDest->colNum != matrixSrc->colNum) {
         return 2;
     }
-    matrixDest->majorDim = matrixSrc->majorDim;
+    set_order(matrixDest, order_of(matrixSrc));
     const long long count = matrix_block_size(matrixSrc->rowNum, matrixSrc->colNum);
     if (count <= 0) {
         return 3; // no elements to copy, or more than an int count holds
@@ -251,12 +281,12 @@ int MATH_matrix_transpose(MATH_DATA_MATRIX *matrixIn, MATH_DATA_MATRIX *matrixOu
     // Read the whole header first: matrixOut may be matrixIn itself.
     const int rowNum = matrixIn->rowNum;
     const int colNum = matrixIn->colNum;
-    const MATH_ENUM_MATRIX_MDIM order = matrixIn->majorDim;
+    const bool colMajor = is_col_major(matrixIn);
     double *data = matrixIn->data;
     MATH_DATA_MATRIX *out = matrixOut != nullptr ? matrixOut : matrixIn;
     out->rowNum = colNum;
     out->colNum = rowNum;
-    out->majorDim = other_order(order);
+    out->majorDim = colMajor ? MAJOR_ROW : MAJOR_COL;
     out->data = data;
     return 0;
 }
@@ -273,13 +303,13 @@ int MATH_matrix_add(const MATH_DATA_MATRIX *matrix1, const MATH_DATA_MATRIX *mat
     }
     const int rowNum = matrix1->rowNum;
     const int colNum = matrix1->colNum;
-    const MATH_ENUM_MATRIX_MDIM order = matrix1->majorDim;
+    const int order = order_of(matrix1);
     const StridedMatrix a = strided(matrix1);
     const StridedMatrix b = strided(matrix2);
     double *o = matrixOut->data;
     matrixOut->rowNum = rowNum;
     matrixOut->colNum = colNum;
-    matrixOut->majorDim = order;
+    set_order(matrixOut, order);
     if (rowNum <= 0 || colNum <= 0) {
         return 0;
     }
@@ -323,20 +353,21 @@ int MATH_matrix_mul(const MATH_DATA_MATRIX *matrix1, const MATH_DATA_MATRIX *mat
     const ptrdiff_t R = matrix1->rowNum;
     const ptrdiff_t K = matrix1->colNum;
     const ptrdiff_t N = matrix2->colNum;
-    const MATH_ENUM_MATRIX_MDIM order = matrix1->majorDim;
+    const int order = order_of(matrix1);
+    const bool bColMajor = is_col_major(matrix2);
     const StridedMatrix a = strided(matrix1);
     const StridedMatrix b = strided(matrix2);
     double *o = matrixOut->data;
     matrixOut->rowNum = matrix1->rowNum;
     matrixOut->colNum = matrix2->colNum;
-    matrixOut->majorDim = order;
+    set_order(matrixOut, order);
     if (R <= 0 || N <= 0) {
         return 0;
     }
     const ptrdiff_t inner = K > 0 ? K : 0; // an empty inner dimension gives zeros
     if (order == MAJOR_COL) {
         mul_a_col(a.data, b, o, R, inner, N);
-    } else if (matrix2->majorDim == MAJOR_COL) {
+    } else if (bColMajor) {
         mul_a_row_b_col(a.data, b.data, o, R, inner, N);
     } else {
         mul_a_row_b_row(a.data, b.data, o, R, inner, N);
@@ -357,7 +388,7 @@ int MATH_matrix_swap_row(MATH_DATA_MATRIX *matrixIn, int rowId1, int rowId2) noe
         return 0; // nothing to move (and no overlapping copy of a row onto itself)
     }
     const int colNum = matrixIn->colNum;
-    if (matrixIn->majorDim == MAJOR_COL) {
+    if (is_col_major(matrixIn)) {
         for (int j = 0; j < colNum; ++j) {
             const double e1 = MATH_matrix_get_element(matrixIn, rowId1, j);
             const double e2 = MATH_matrix_get_element(matrixIn, rowId2, j);
@@ -477,23 +508,19 @@ int MATH_matrix_LU_decomp(MATH_DATA_MATRIX *A, int *permutation) noexcept
             a.at(i, j) *= r;
         }
         // Subtract L(i, j) * U(j, c) from every trailing element (i, c).
-        if (A->majorDim == MAJOR_COL) {
+        if (is_col_major(A)) {
             const double *__restrict lj = &a.at(0, j);
             for (ptrdiff_t c = j + 1; c < N; ++c) {
                 const double ujc = a.at(j, c);
                 double *__restrict col = &a.at(0, c);
-                for (ptrdiff_t i = j + 1; i < N; ++i) {
-                    col[i] -= lj[i] * ujc;
-                }
+                update_range(col, lj, ujc, j + 1, N, kSubXS);
             }
         } else {
             const double *__restrict uj = &a.at(j, 0);
             for (ptrdiff_t i = j + 1; i < N; ++i) {
                 const double lij = a.at(i, j);
                 double *__restrict row = &a.at(i, 0);
-                for (ptrdiff_t c = j + 1; c < N; ++c) {
-                    row[c] -= lij * uj[c];
-                }
+                update_range(row, uj, lij, j + 1, N, kSubSX);
             }
         }
     }

@@ -204,10 +204,54 @@ TEST(MatrixElements, AddressedByStorageOrder)
             }
         }
     }
-    // Any order other than MAJOR_COL is row-major.
-    double buf[6] = {0, 1, 2, 3, 4, 5};
-    MATH_DATA_MATRIX odd{2, 3, static_cast<MATH_ENUM_MATRIX_MDIM>(7), buf};
-    EXPECT_EQ(MATH_matrix_get_element(&odd, 1, 0), 3.0);
+}
+
+// A C caller may hold any int in majorDim; every value but MAJOR_COL is
+// row-major, and a value the library passes on is passed on as it is.
+MATH_DATA_MATRIX with_raw_order(int rows, int cols, int order, double *data)
+{
+    MATH_DATA_MATRIX m{rows, cols, MAJOR_COL, data};
+    std::memcpy(&m.majorDim, &order, sizeof order);
+    return m;
+}
+
+int raw_order(const MATH_DATA_MATRIX &m)
+{
+    int order;
+    std::memcpy(&order, &m.majorDim, sizeof order);
+    return order;
+}
+
+TEST(MatrixElements, OtherOrderValuesAreRowMajor)
+{
+    for (int odd : {7, -1, INT_MAX}) {
+        double buf[6] = {0, 1, 2, 3, 4, 5};
+        double out[6] = {kGuard, kGuard, kGuard, kGuard, kGuard, kGuard};
+        MATH_DATA_MATRIX m = with_raw_order(2, 3, odd, buf);
+        EXPECT_EQ(MATH_matrix_get_element(&m, 1, 0), 3.0) << odd;
+
+        MATH_DATA_MATRIX sum{0, 0, MAJOR_COL, out};
+        ASSERT_EQ(MATH_matrix_add(&m, &m, &sum), 0);
+        EXPECT_EQ(raw_order(sum), odd) << "the sum takes matrix1's order as it is";
+        EXPECT_EQ(out[3], 6.0);
+
+        MATH_DATA_MATRIX dst{2, 3, MAJOR_COL, out};
+        ASSERT_EQ(MATH_matrix_copy(&dst, &m), 0);
+        EXPECT_EQ(raw_order(dst), odd);
+
+        MATH_DATA_MATRIX view{0, 0, MAJOR_ROW, nullptr};
+        ASSERT_EQ(MATH_matrix_transpose(&m, &view), 0);
+        EXPECT_EQ(view.majorDim, MAJOR_COL);
+        EXPECT_EQ(MATH_matrix_get_element(&view, 0, 1), 3.0);
+
+        ASSERT_EQ(MATH_matrix_swap_row(&m, 0, 1), 0);
+        EXPECT_EQ(buf[0], 3.0) << "whole rows of a row-major array are moved";
+
+        int perm[3];
+        double lu[9] = {4, 1, 0, 1, 4, 1, 0, 1, 4};
+        MATH_DATA_MATRIX sq = with_raw_order(3, 3, odd, lu);
+        EXPECT_EQ(MATH_matrix_LU_decomp(&sq, perm), 0);
+    }
 }
 
 // ---------------------------------------------------------------- transpose

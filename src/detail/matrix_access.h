@@ -17,9 +17,35 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace krevlin {
 namespace detail {
+
+/*
+ * The storage order as the int it is held in. A C caller may store any int
+ * there (every value other than MAJOR_COL means row-major), and such a value
+ * is outside the range of the enumeration in C++: the field is therefore read
+ * and copied as its int representation, never loaded as the enumeration.
+ */
+static_assert(sizeof(MATH_ENUM_MATRIX_MDIM) == sizeof(int), "the order is held as an int");
+
+inline int order_of(const MATH_DATA_MATRIX *m) noexcept
+{
+    int order;
+    std::memcpy(&order, &m->majorDim, sizeof order);
+    return order;
+}
+
+inline void set_order(MATH_DATA_MATRIX *m, int order) noexcept
+{
+    std::memcpy(&m->majorDim, &order, sizeof order);
+}
+
+inline bool is_col_major(const MATH_DATA_MATRIX *m) noexcept
+{
+    return order_of(m) == MAJOR_COL;
+}
 
 struct MatrixStrides {
     std::ptrdiff_t row; // distance between (r, c) and (r + 1, c)
@@ -28,7 +54,7 @@ struct MatrixStrides {
 
 inline MatrixStrides matrix_strides(const MATH_DATA_MATRIX *m) noexcept
 {
-    if (m->majorDim == MAJOR_COL) {
+    if (is_col_major(m)) {
         return {1, static_cast<std::ptrdiff_t>(m->rowNum)};
     }
     return {static_cast<std::ptrdiff_t>(m->colNum), 1};
