@@ -1,0 +1,33 @@
+/*
+ * demo_calib.h - the IQ modulator calibration and measurement-fit sections of
+ * krevlin demo.
+ */
+#ifndef KREVLIN_TOOL_DEMO_CALIB_H
+#define KREVLIN_TOOL_DEMO_CALIB_H
+
+#include <cstdio>
+
+namespace krevlin_tool {
+
+/**
+ * Synthesises an IQ modulator (complex gain, amplitude and phase imbalance,
+ * input offsets, measurement noise), drives it with a ring of points through
+ * the correction in force, calibrates with ORVIK_appl_calibIQMod, applies the
+ * new correction and repeats; writes one line per iteration (fitted gain,
+ * imbalances, offsets, residual error of the corrected points) to out.
+ * @return 0 when the correction converged as expected, 1 otherwise
+ */
+int demo_calibration_report(std::FILE *out);
+
+/**
+ * A circle fit with outlier rejection of a noisy I/Q cloud with outliers,
+ * beside the plain fit, and a cosine fit of a noisy phase scan; writes the set
+ * and fitted values to out.
+ * @return 0 when every fit recovered its set values within what the noise
+ *         explains, 1 otherwise
+ */
+int demo_fits_report(std::FILE *out);
+
+} // namespace krevlin_tool
+
+#endif
