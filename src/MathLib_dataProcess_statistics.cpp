@@ -37,13 +37,25 @@ template <typename T> bool empty(const T *data, int n) noexcept
 }
 
 // Sum in double, from 0, in index order.
-template <typename T> double sum(const T *data, int n) noexcept
+double sum(const double *data, int n) noexcept
 {
     double s = 0.0;
     for (int i = 0; i < n; ++i) {
-        s += static_cast<double>(data[i]);
+        s += data[i];
     }
     return s;
+}
+
+// The same sum of 16-bit samples: every partial sum is an integer of magnitude
+// at most 2^31 * 2^15 = 2^46 < 2^53, so the double sum in index order is exact
+// and equals the 64-bit integer sum, which the compiler may vectorise.
+double sum(const std::int16_t *data, int n) noexcept
+{
+    std::int64_t s = 0;
+    for (int i = 0; i < n; ++i) {
+        s += data[i];
+    }
+    return static_cast<double>(s);
 }
 
 template <typename T> T mean(const T *data, int n) noexcept

@@ -342,12 +342,18 @@ int demodulate(const std::int16_t *raw, int pointNum, int demodIdCur, std::int16
     const std::int64_t n = pointNum;
     for (std::int64_t i0 = 0; i0 < n; i0 += kBlock) {
         const int len = n - i0 < kBlock ? static_cast<int>(n - i0) : kBlock;
-        double x2[kBlock];
-        for (int j = 0; j < len; ++j) {
-            x2[j] = 2.0 * static_cast<double>(raw[i0 + j]);
+        // A last, partial block is read from a zero-padded copy: the sums past
+        // the last sample feed no output, and every loop keeps a fixed length.
+        const std::int16_t *src = raw + i0;
+        std::int16_t padded[kBlock];
+        if (len < kBlock) {
+            std::memset(padded, 0, sizeof padded);
+            std::memcpy(padded, src, static_cast<std::size_t>(len) * sizeof(std::int16_t));
+            src = padded;
         }
-        for (int j = len; j < kBlock; ++j) {
-            x2[j] = 0.0; // past the last sample: sums that feed no output
+        double x2[kBlock];
+        for (int j = 0; j < kBlock; ++j) {
+            x2[j] = 2.0 * static_cast<double>(src[j]);
         }
         double termI[kBlock];
         double termQ[kBlock];
@@ -375,6 +381,14 @@ int demodulate(const std::int16_t *raw, int pointNum, int demodIdCur, std::int16
         }
     }
     return 0;
+}
+
+// Halved differences of two samples: |difference| <= 65535, so the halves,
+// truncated toward zero, always fit 16 bits.
+inline void store_iq(std::int16_t *outI, std::int16_t *outQ, int i, int dI, int dQ) noexcept
+{
+    outI[i] = static_cast<std::int16_t>(dI / 2);
+    outQ[i] = static_cast<std::int16_t>(dQ / 2);
 }
 
 int clamp_count(int pointNum) noexcept
@@ -531,39 +545,47 @@ int ORVIK_rfDemod_IQ(const int16_t *rawDataBuf, int pointNum, int16_t *IOutBuf,
     if (rawDataBuf == nullptr || IOutBuf == nullptr || QOutBuf == nullptr || pointNum <= 3) {
         return -1;
     }
+    // theta_n = n pi / 2: the four phases of the output index pick the
+    // differences; taken four outputs at a time.
     const int last = pointNum - 4;
-    for (int i = 0; i <= last; ++i) {
+    int i = 0;
+    for (; i + 3 <= last; i += 4) {
         const int r0 = rawDataBuf[i];
         const int r1 = rawDataBuf[i + 1];
         const int r2 = rawDataBuf[i + 2];
         const int r3 = rawDataBuf[i + 3];
-        // Halved differences: |difference| <= 65535, so every result fits 16 bits.
-        int vI = 0;
-        int vQ = 0;
+        const int r4 = rawDataBuf[i + 4];
+        const int r5 = rawDataBuf[i + 5];
+        const int r6 = rawDataBuf[i + 6];
+        store_iq(IOutBuf, QOutBuf, i, r0 - r2, r1 - r3);
+        store_iq(IOutBuf, QOutBuf, i + 1, r4 - r2, r1 - r3);
+        store_iq(IOutBuf, QOutBuf, i + 2, r4 - r2, r5 - r3);
+        store_iq(IOutBuf, QOutBuf, i + 3, r4 - r6, r5 - r3);
+    }
+    for (; i <= last; ++i) {
+        const int r0 = rawDataBuf[i];
+        const int r1 = rawDataBuf[i + 1];
+        const int r2 = rawDataBuf[i + 2];
+        const int r3 = rawDataBuf[i + 3];
         switch (i & 3) {
         case 0:
-            vI = (r0 - r2) / 2;
-            vQ = (r1 - r3) / 2;
+            store_iq(IOutBuf, QOutBuf, i, r0 - r2, r1 - r3);
             break;
         case 1:
-            vI = (r3 - r1) / 2;
-            vQ = (r0 - r2) / 2;
+            store_iq(IOutBuf, QOutBuf, i, r3 - r1, r0 - r2);
             break;
         case 2:
-            vI = (r2 - r0) / 2;
-            vQ = (r3 - r1) / 2;
+            store_iq(IOutBuf, QOutBuf, i, r2 - r0, r3 - r1);
             break;
         default:
-            vI = (r1 - r3) / 2;
-            vQ = (r2 - r0) / 2;
+            store_iq(IOutBuf, QOutBuf, i, r1 - r3, r2 - r0);
             break;
         }
-        IOutBuf[i] = static_cast<int16_t>(vI);
-        QOutBuf[i] = static_cast<int16_t>(vQ);
     }
-    for (int i = last + 1; i < pointNum; ++i) {
-        IOutBuf[i] = IOutBuf[last];
-        QOutBuf[i] = QOutBuf[last];
+    // The last three outputs copy the last one formed.
+    for (int k = last + 1; k < pointNum; ++k) {
+        IOutBuf[k] = IOutBuf[last];
+        QOutBuf[k] = QOutBuf[last];
     }
     return 0;
 }
