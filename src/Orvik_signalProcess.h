@@ -167,7 +167,7 @@ KREVLIN_API int ORVIK_analogWaveformAvg(ORVIK_struc_analogWaveform *wf) KREVLIN_
  * - an infinite pha_deg outside the window gives NaN;
  * - a window that no whole number of turns reaches (hiLimit below loLimit, or
  *   a window narrower than 360 between two turns of pha_deg) gives NaN;
- * - a magnitude so large that a step of 360 no longer changes it (above 2^62)
+ * - a magnitude so large that a step of 360 no longer changes it (from about 2^62 on)
  *   gives the exact reduction by whole turns, rounded once to a double (NaN
  *   when that lies outside the window).
  * A NaN pha_deg gives NaN; a NaN limit takes no part (comparisons with it fail).
