@@ -310,7 +310,7 @@ std::int16_t window_mean(const std::int16_t *data, const Window &w) noexcept
 // a history (in place of a shifted delay line), and the samples are taken in
 // blocks of 56 = 4 * 14 so that every block starts at the same coefficient and
 // history position: the products of a block are independent (and vectorise),
-// the running sums are added one by one in sample order exactly as specified,
+// the running sums are added one by one in sample order as the definition has them,
 // and the differences and their conversions are again independent.
 
 constexpr int kBlock = 4 * kPeriod;

@@ -86,7 +86,7 @@ void synthesise(const WaveformDemoSettings &s, ORVIK_struc_RFWaveform &wf)
     }
 }
 
-// What the specified road can miss by, in counts of the I/Q vector.
+// What the road can miss by, in counts of the I/Q vector.
 //
 // - Noise: each output sums 14 samples with weights 2 cos / 14; over a window
 //   of L outputs every sample weighs about 2 cos / L in the mean, so the noise
