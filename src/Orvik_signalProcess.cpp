@@ -5,6 +5,7 @@
 #include "Orvik_signalProcess.h"
 
 #include "MathLib_dataProcess_statistics.h"
+#include "detail/rf_waveform.h"
 #include "detail/short_conversion.h"
 
 #include <cmath>
@@ -21,10 +22,10 @@ constexpr double kHalfPi = 1.570796326794897;
 constexpr double kTurn = 360.0;
 constexpr int kArrayLength = ORVIK_WF_POINT_NUM_MAX;
 
-// The double nearest 3*pi/7 = 2*pi*3/14: the reference phase advances by
-// three IF periods every 14 samples.
-constexpr double kPhaStep = 1.3463968515384828;
-constexpr int kPeriod = 14;
+// The reference phase step (the double nearest 3*pi/7) and the 14 samples
+// after which the coefficients repeat.
+constexpr double kPhaStep = krevlin::detail::kDemodPhaStep;
+constexpr int kPeriod = krevlin::detail::kDemodPeriod;
 
 double nan_value() noexcept
 {
@@ -255,46 +256,10 @@ double phase_deg(double offset_deg, double I, double Q) noexcept
 }
 
 // ---------------------------------------------------------------------------
-// Averaging window.
+// Averaging window: formed by the record's shared rule (detail/rf_waveform.h).
 
-struct Window {
-    int start;
-    int length; // <= 0: empty
-};
-
-// A double that truncates into the signed 32-bit range (NaN does not).
-bool fits_int32(double v) noexcept
-{
-    return v > -2147483649.0 && v < 2147483648.0;
-}
-
-// Forms the window from the settings, each read once. Refuses (false)
-// non-finite settings, a start or length beyond 32 bits and a start before
-// sample 0; what it accepts lies within the arrays or is empty.
-bool averaging_window(double sampleFreq_MHz, double sampleDelay_ns, double avgStartTime_ns,
-                      double avgTime_ns, Window *w) noexcept
-{
-    if (!std::isfinite(sampleFreq_MHz) || !std::isfinite(sampleDelay_ns) ||
-        !std::isfinite(avgStartTime_ns) || !std::isfinite(avgTime_ns)) {
-        return false;
-    }
-    const double start = (avgStartTime_ns - sampleDelay_ns) * sampleFreq_MHz / 1000.0;
-    const double length = sampleFreq_MHz * avgTime_ns / 1000.0;
-    if (!fits_int32(start) || !fits_int32(length)) {
-        return false;
-    }
-    w->start = static_cast<int>(start);
-    w->length = static_cast<int>(length);
-    if (w->start < 0) {
-        return false;
-    }
-    // A window running past the arrays is cut to end one short of the last
-    // index; one that ends exactly at the last index is kept whole.
-    if (static_cast<std::int64_t>(w->start) + w->length > kArrayLength) {
-        w->length = kArrayLength - 1 - w->start;
-    }
-    return true;
-}
+using Window = krevlin::detail::AveragingWindow;
+using krevlin::detail::averaging_window;
 
 std::int16_t window_mean(const std::int16_t *data, const Window &w) noexcept
 {
