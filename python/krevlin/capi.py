@@ -9,8 +9,8 @@ Every exported function of libKrevlin.so is declared here with its exact
 
 The calls are the C calls: statuses come back as integers (no exception),
 nothing is validated beyond the types (an argument of the wrong type raises
-``TypeError`` naming the function and the argument, before the call), and the caller provides arrays of the
-lengths the C function reads and writes. Array parameters take numpy arrays of
+``TypeError`` naming the function and the argument, before the call), and
+the caller provides arrays of the lengths the C function reads and writes. Array parameters take numpy arrays of
 the exact dtype, contiguous and aligned, and writeable unless the C parameter
 is ``const`` (see :mod:`krevlin.types`); records are passed as instances
 (ctypes passes their address) or ``None``.

@@ -59,8 +59,9 @@ def test_robust_circle_on_the_nine_points():
 
 
 @pytest.mark.parametrize("seed", range(6))
-@pytest.mark.parametrize("thresholds", [(3.0, 3.0, 1.1, 10), (2.0, 2.5, 1.05, 3), (1.5, 1.5, 1.02, 1),
-                                        (3.0, 3.0, 1.01, 10), (3.0, 3.0, 1.005, 6)])
+@pytest.mark.parametrize("thresholds", [(3.0, 3.0, 1.1, 10), (2.0, 2.5, 1.05, 3),
+                                        (1.5, 1.5, 1.02, 1), (3.0, 3.0, 1.01, 10),
+                                        (3.0, 3.0, 1.005, 6)])
 def test_rejection_passes_reproduce_the_librarys_circle(seed, thresholds):
     z = cloud(seed=seed)
     xerr, yerr, aerr, it = thresholds

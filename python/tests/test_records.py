@@ -1,7 +1,6 @@
 """Record layouts against the C compiler, and the numpy views of their arrays."""
 
 import ctypes
-import os
 import subprocess
 
 import numpy as np
@@ -177,7 +176,8 @@ def test_calibration_record_views_feed_the_fit():
     got = [cal.int_ki, cal.int_kq, cal.int_offset_I, cal.int_offset_Q,
            cal.int_phaImbalance_deg, cal.int_ampImbalance]
     assert got == out.tolist()
-    assert cal.int_ki == pytest.approx(0.9, rel=1e-13) and cal.int_kq == pytest.approx(0.2, rel=1e-13)
+    assert cal.int_ki == pytest.approx(0.9, rel=1e-13)
+    assert cal.int_kq == pytest.approx(0.2, rel=1e-13)
 
 
 def test_matrix_view_follows_the_storage_order():
