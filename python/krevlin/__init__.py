@@ -10,7 +10,9 @@ A ctypes binding of libKrevlin.so (numpy the only dependency), in two layers:
   :func:`calibrate_iq_modulator`) and the measurement fits
   (:func:`fit_circle`, :func:`fit_circle_robust`, :func:`fit_cosine`,
   :func:`poly_fit`, :func:`poly_val`, :func:`poly_fit_index`,
-  :func:`derivative`). A failure status raises :class:`KrevlinError`.
+  :func:`derivative`), and the full-precision estimators
+  (:func:`demodulate_near_iq` at any cycles/period, :func:`fit_sine`,
+  :meth:`RFWaveform.average_full`). A failure status raises :class:`KrevlinError`.
 
 The records of the C interface are in :mod:`krevlin.types` (ctypes
 structures whose arrays read as numpy views). The shared object is found as
@@ -23,6 +25,7 @@ from ._library import LibraryNotFoundError
 from .calibration import (CalibrationStep, IQCorrection, IQDistortion,
                           calibrate_iq_modulator, fit_iq_distortion)
 from .errors import KrevlinError, check, meaning
+from .full_precision import NearIQ, SineFit, demodulate_near_iq, fit_sine
 from .fits import (Circle, Cosine, RobustCircle, derivative, fit_circle, fit_circle_robust,
                    fit_cosine, poly_fit, poly_fit_index, poly_val)
 from .types import (MATH_DATA_COMPLEX, MATH_DATA_MATRIX, MEMM_DATA_CIRCULAR_BUF,
@@ -40,6 +43,7 @@ __all__ = [
     "CalibrationStep",
     "fit_circle", "fit_circle_robust", "fit_cosine", "poly_fit", "poly_val",
     "poly_fit_index", "derivative", "Circle", "RobustCircle", "Cosine",
+    "demodulate_near_iq", "fit_sine", "NearIQ", "SineFit",
     "MATH_DATA_COMPLEX", "MATH_DATA_MATRIX", "MEMM_DATA_CIRCULAR_BUF",
     "ORVIK_struc_RFWaveform", "ORVIK_struc_analogWaveform", "ORVIK_struc_calibIQMod",
 ]

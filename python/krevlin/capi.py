@@ -197,6 +197,11 @@ DECLARATIONS = {
     "ORVIK_func_calibIQModDistortion": (_int, [_d_io, _d_io, _d_io, _d_io, _int,
                                                _d_io, _d_io, _d_io, _d_io, _d_io, _d_io]),
     "ORVIK_appl_calibIQMod": (_int, [_cal]),
+    # KREV_signalProcess.h
+    "KREV_RFWaveformAvgFull": (_int, [_rfwf, _d_io, _d_io, _d_io, _d_io]),
+    "KREV_demodNearIQ": (_int, [_s_in, _int, _int, _int, _int, _d_io, _d_io]),
+    "KREV_fitSine": (_int, [_d_in, _int, _int, _int, _int, _d_io, _d_io, _d_io, _d_io]),
+    "KREV_fitSine_short": (_int, [_s_in, _int, _int, _int, _int, _d_io, _d_io, _d_io, _d_io]),
 }
 
 LIBRARY, LIBRARY_PATH = _library.load()

@@ -123,7 +123,7 @@ def test_the_headers_declare_the_functions_of_the_abi_list(abi_list):
 
 def test_every_declared_function_is_bound_and_nothing_else():
     assert sorted(capi.DECLARATIONS) == sorted(PROTOTYPES)
-    assert len(capi.DECLARATIONS) == 122
+    assert len(capi.DECLARATIONS) == 126
 
 
 @pytest.mark.parametrize("name", sorted(PROTOTYPES))
