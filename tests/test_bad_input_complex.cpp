@@ -374,6 +374,42 @@ TEST(BadInputComplex, NonFiniteAndExtremePointsAgainstStdComplex)
     }
 }
 
+TEST(BadInputComplex, NonFiniteSettingsOfTheOneOperandOperations)
+{
+    // Factors, points and phases that are not finite: each operation writes
+    // the points in use with what its formula gives, and nothing beyond.
+    for (double v : krevtest::kNonFinite) {
+        SCOPED_TRACE(v);
+        Vector iq(2, MODE_IQ);
+        EXPECT_EQ(MATH_complex_scale(&iq.rec, v, nullptr), 0);
+        EXPECT_SAME_VALUE(iq.re[0], 3.0 * v);
+        EXPECT_EQ(iq.re[2], 3.0) << "only the points in use";
+        Vector ap(2, MODE_AP);
+        EXPECT_EQ(MATH_complex_scale(&ap.rec, v, nullptr), 0);
+        EXPECT_EQ(ap.im[0], 4.0) << "the phase is kept";
+        EXPECT_EQ(MATH_complex_set_element(&ap.rec, 1, MODE_IQ, v, 0.0), 0);
+        EXPECT_SAME_VALUE(ap.re[1], std::sqrt(v * v));
+        EXPECT_EQ(MATH_complex_set_element(&iq.rec, 1, MODE_AP, v, v), 0);
+        EXPECT_TRUE(std::isnan(iq.re[1])) << "cos of a non-finite phase is NaN";
+        Vector polar(2, MODE_AP, v, 0.0);
+        EXPECT_EQ(MATH_complex_orthogonal(&polar.rec), 0);
+        EXPECT_SAME_VALUE(polar.re[0], v * std::cos(0.0));
+        Vector rect(2, MODE_IQ, v, v);
+        EXPECT_EQ(MATH_complex_polar(&rect.rec), 0);
+        EXPECT_SAME_VALUE(rect.re[0], std::sqrt(v * v + v * v));
+        EXPECT_TRUE(std::isnan(rect.im[0])) << "the phase of two non-finite parts";
+        EXPECT_EQ(MATH_complex_conj(&rect.rec, nullptr), 0);
+        for (Vector *w : {&iq, &ap, &polar, &rect}) {
+            EXPECT_TRUE(w->re.guards_intact());
+            EXPECT_TRUE(w->im.guards_intact());
+        }
+        EXPECT_EQ(iq.re[3], 3.0);
+        EXPECT_EQ(ap.re[3], 3.0);
+        EXPECT_SAME_VALUE(polar.re[3], v);
+        EXPECT_SAME_VALUE(rect.re[3], v);
+    }
+}
+
 TEST(BadInputComplex, NormPhaseOfNonFiniteInputs)
 {
     struct Case {
