@@ -284,6 +284,45 @@ AllocRow solver(const char *name, int rowNum, int colNum, long callocs,
             }};
 }
 
+// A row-major square system whose first pivot forces a row interchange: the
+// interchanges move elements in place and make no temporary row.
+AllocRow solver_row_major()
+{
+    return {"MATH_linear_equations_solver_row_major_interchange", 2, [](long k) {
+                double a[4] = {0.0, 1.0, 1.0, 1.0}; // rows (0, 1), (1, 1)
+                const double b[2] = {2.0, 3.0};
+                Vec x(4, kGuard);
+                MATH_DATA_MATRIX m{2, 2, MAJOR_ROW, a};
+                const int status = MATH_linear_equations_solver(&m, b, x.data() + 1);
+                EXPECT_EQ(x.front(), kGuard);
+                EXPECT_EQ(x.back(), kGuard);
+                if (k == 0) {
+                    ASSERT_EQ(status, 0);
+                    EXPECT_EQ(x[1], 1.0);
+                    EXPECT_EQ(x[2], 2.0);
+                } else {
+                    EXPECT_EQ(status, 3);
+                    EXPECT_TRUE(all_guard(x));
+                    EXPECT_EQ(a[0], 0.0) << "A0 is left as it was";
+                    EXPECT_EQ(a[2], 1.0);
+                }
+            }};
+}
+
+// The derivative filters with a table of its own: no allocation at all.
+AllocRow mea_derivative()
+{
+    return {"Orvik_common_mea_derivative", 0, [](long) {
+                Vec in(40);
+                for (std::size_t i = 0; i < in.size(); ++i) {
+                    in[i] = 3.0 * static_cast<double>(i);
+                }
+                Vec der(40, kGuard);
+                ASSERT_EQ(Orvik_common_mea_derivative(in.data(), der.data(), 1.5, 40), 0);
+                EXPECT_REL(der[15], 2.0, 1e-14);
+            }};
+}
+
 int math_solver(MATH_DATA_MATRIX *A, double *b, double *x)
 {
     return MATH_linear_equations_solver(A, b, x);
@@ -662,6 +701,7 @@ std::vector<AllocRow> table()
         solver("MATH_linear_equations_solver_square", 3, 3, 2, math_solver),
         solver("MATH_linear_equations_solver_overdetermined", 5, 3, 4, math_solver),
         solver("MATH_linear_equations_solver_underdetermined", 2, 3, 4, math_solver),
+        solver_row_major(),
         // The design matrix and the solver's arrays.
         poly_fit("MATH_poly_fit_square", 3, 2, 1 + 2),
         poly_fit("MATH_poly_fit_least_squares", 6, 2, 1 + 4),
@@ -683,6 +723,7 @@ std::vector<AllocRow> table()
         // The index axis and the fit.
         orvik_poly_fit(),
         orvik_linear_interp(),
+        mea_derivative(),
         calib_fit(),
         calib_apply(),
     };
