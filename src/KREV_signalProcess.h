@@ -54,10 +54,12 @@ extern "C" {
  *   avgAmp = sqrt(avgI^2 + avgQ^2) * ampScale,
  *   avgPha_deg = ORVIK_normPha_deg(phaOffset_deg + ORVIK_vectorPha_rad_norm(avgI, avgQ)
  *                * 180 / 3.141592653589793, 180, -180).
- * The means are formed from wfRaw directly (each sample weighted by the number
- * of window outputs it enters) with a compensated sum: within a few units in
- * the last place of the exact mean of the double-precision outputs. wfI and
- * wfQ are not read: the record need not have been demodulated.
+ * The means are formed from wfRaw directly: the samples of each of the 14
+ * coefficients, each weighted by the number of window outputs it enters, are
+ * summed exactly in integers, and the 14 products with 2 cos / 14 (2 sin / 14)
+ * are added with a compensated sum, so the means are within 1e-11 counts of
+ * the exact means of those outputs. O(window + 13) work. wfI and wfQ are not
+ * read: the record need not have been demodulated.
  * @param[in]  wf          the record, only read; the volatile settings (window,
  *                         ampScale, phaOffset_deg) are read once each
  * @param[out] avgI        mean in-phase component, counts (not scaled); may be null
