@@ -57,8 +57,9 @@ extern "C" {
  * The means are formed from wfRaw directly: the samples of each of the 14
  * coefficients, each weighted by the number of window outputs it enters, are
  * summed exactly in integers, and the 14 products with 2 cos / 14 (2 sin / 14)
- * are added with a compensated sum, so the means are within 1e-11 counts of
- * the exact means of those outputs. O(window + 13) work. wfI and wfQ are not
+ * are added with a compensated sum: the means are within 2e-10 counts of the
+ * exact means of those outputs for any 16-bit data (3e-11 for windows of 14
+ * samples or more). O(window + 13) work. wfI and wfQ are not
  * read: the record need not have been demodulated.
  * @param[in]  wf          the record, only read; the volatile settings (window,
  *                         ampScale, phaOffset_deg) are read once each
