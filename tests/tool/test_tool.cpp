@@ -330,6 +330,15 @@ TEST_F(ToolTest, DemodWindowedBinaryWholeAcquisitionByDefault)
     EXPECT_EQ(json_number(forced.out, "avgDataAmp"), ref.wf->avgDataAmp);
     EXPECT_EQ(json_number(forced.out, "avgDataPha_deg"), ref.wf->avgDataPha_deg);
     EXPECT_EQ(json_number(forced.out, "windowLength"), 8192);
+    // A start without a length: the window runs to the last sample.
+    const Outcome from = run({"demod", file, "--sample-freq", "125", "--demod-index", "3",
+                              "--window-start", "2000", "--averages-only"});
+    ASSERT_EQ(from.status, 0) << from.err;
+    EXPECT_EQ(from.err, "");
+    EXPECT_NE(from.out.find("samples 250 to 8191 (7942 samples)"), std::string::npos) << from.out;
+    const RecordRun part = record_road(raw, 125, 0, 2000, text_number(from.out, "avgTime_ns"), 1.0, 0.0, 3);
+    EXPECT_EQ(text_number(from.out, "avgDataI"), part.wf->avgDataI);
+    EXPECT_EQ(text_number(from.out, "avgDataQ"), part.wf->avgDataQ);
 }
 
 TEST_F(ToolTest, DemodWindowRunningPastTheRecordIsCutAsTheRecordCutsIt)

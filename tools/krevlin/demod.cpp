@@ -334,15 +334,18 @@ int run_demod(DemodOptions &o)
     Result r;
     r.source = s.source;
     r.samples = static_cast<long long>(s.values.size());
-    // Without a window: the whole acquisition, from sample 0.
+    // Without a window: from sample 0, or from the start given, to the last
+    // sample read.
     if (!o.startGiven) {
         o.avgStartTime_ns = o.sampleDelay_ns;
     }
     if (!o.lengthGiven) {
-        const long long whole = o.scheme == "windowed"
-                                    ? std::min<long long>(r.samples, kRecordSamples)
-                                    : r.samples;
-        o.avgTime_ns = whole_length_ns(o.sampleFreq_MHz, whole);
+        const long long last = o.scheme == "windowed" ? std::min<long long>(r.samples, kRecordSamples)
+                                                      : r.samples;
+        const double start = (o.avgStartTime_ns - o.sampleDelay_ns) * o.sampleFreq_MHz / 1000.0;
+        const long long first =
+            start > 0.0 && start < static_cast<double>(last) ? static_cast<long long>(start) : 0;
+        o.avgTime_ns = whole_length_ns(o.sampleFreq_MHz, last - first);
     }
     if (o.scheme == "windowed") {
         run_record(o, s.values, r);
@@ -388,7 +391,7 @@ void register_demod(CLI::App &app, int &status)
                     "Start of the averaging window, ns (avgStartTime_ns); default: sample 0")
         ->check(finite_number());
     cmd->add_option("--window-length", o->avgTime_ns,
-                    "Length of the averaging window, ns (avgTime_ns); default: every sample")
+                    "Length of the averaging window, ns (avgTime_ns); default: to the last sample")
         ->check(finite_number());
     cmd->add_option("--amp-scale", o->ampScale, "Amplitude scale per count (ampScale)")
         ->check(finite_number())
@@ -422,8 +425,9 @@ void register_demod(CLI::App &app, int &status)
         "Writes index,I,Q,amplitude,phase_deg per sample (amplitude x ampScale, phase\n"
         "+ phaOffset_deg in [-180, 180]), then the window averages (avgDataI, avgDataQ,\n"
         "avgDataAmp, avgDataPha_deg): to standard output, or to standard error when the\n"
-        "CSV goes to standard output. Without --window-start and --window-length the\n"
-        "window is the whole acquisition. Nothing is written when an input is rejected.\n"
+        "CSV goes to standard output. Without --window-length the window runs to the\n"
+        "last sample read; without --window-start it starts at sample 0. Nothing is\n"
+        "written when an input is rejected.\n"
         "\n"
         "Example:\n"
         "  krevlin demod examples/data/waveform.csv --column raw --sample-freq 100 \\\n"
