@@ -3,7 +3,7 @@
  * CSV of sent and measured I/Q points, through ORVIK_appl_calibIQMod on a
  * calibration record set from the file and the options.
  */
-#include "commands.h"
+#include "file_commands.h"
 #include "fit_checks.h"
 #include "tool_io.h"
 
@@ -21,17 +21,6 @@ namespace {
 
 constexpr int kCalibPoints = 360;  // the record's arrays
 constexpr double kPi = 3.141592653589793;
-
-struct CalibOptions {
-    std::string file;
-    std::string sentI = "sent_I", sentQ = "sent_Q", measuredI = "measured_I", measuredQ = "measured_Q";
-    std::vector<double> corr{1.0, 0.0, 0.0, 1.0};
-    std::vector<double> offset{0.0, 0.0};
-    double phaImbalanceScale = 1.0;
-    double offsetScale = -1.0;
-    std::string output = "-";
-    bool json = false;
-};
 
 void write_text(std::FILE *out, const std::string &source,
                 const ORVIK_struc_calibIQMod &r)
@@ -85,6 +74,8 @@ void write_json(std::FILE *out, const std::string &source, const ORVIK_struc_cal
                  j(r.corr_a22).c_str(), j(r.offset_I).c_str(), j(r.offset_Q).c_str());
     std::fprintf(out, "}\n");
 }
+
+} // namespace
 
 int run_calib(const CalibOptions &o)
 {
@@ -143,58 +134,6 @@ int run_calib(const CalibOptions &o)
     }
     out.commit();
     return kExitOk;
-}
-
-} // namespace
-
-void register_calib(CLI::App &app, int &status)
-{
-    auto o = std::make_shared<CalibOptions>();
-    CLI::App *cmd = app.add_subcommand(
-        "calib", "One IQ modulator calibration step from sent and measured I/Q points");
-    cmd->add_option("FILE", o->file, "CSV of sent and measured points")->required();
-    cmd->add_option("--sent-i", o->sentI, "Column of the sent I (name or number from 1)")
-        ->capture_default_str();
-    cmd->add_option("--sent-q", o->sentQ, "Column of the sent Q")->capture_default_str();
-    cmd->add_option("--measured-i", o->measuredI, "Column of the measured I")->capture_default_str();
-    cmd->add_option("--measured-q", o->measuredQ, "Column of the measured Q")->capture_default_str();
-    cmd->add_option("--corr", o->corr,
-                    "Correction matrix in force a11,a12,a21,a22 (corr_a11_old ...)")
-        ->expected(4)
-        ->delimiter(',')
-        ->check(finite_number())
-        ->capture_default_str();
-    cmd->add_option("--offset", o->offset, "Offsets in force I,Q (offset_I_old, offset_Q_old)")
-        ->expected(2)
-        ->delimiter(',')
-        ->check(finite_number())
-        ->capture_default_str();
-    cmd->add_option("--pha-scale", o->phaImbalanceScale,
-                    "Factor on the fitted phase imbalance (phaImbalanceScale)")
-        ->check(finite_number())
-        ->capture_default_str();
-    cmd->add_option("--offset-scale", o->offsetScale,
-                    "Factor on the fitted offsets before they are added to those in force "
-                    "(offsetScale; -1 cancels them)")
-        ->check(finite_number())
-        ->capture_default_str();
-    cmd->add_option("-o,--output", o->output, "Write the result to this file ('-': standard output)")
-        ->capture_default_str();
-    cmd->add_flag("--json", o->json, "Write the result as JSON");
-    cmd->footer(
-        "FILE is a CSV whose header names the columns of the points sent to the\n"
-        "modulator and of the points measured at its output (3 to 360 points; the sent\n"
-        "points not on one line). The record of ORVIK_appl_calibIQMod is set from FILE\n"
-        "and the options; prints the fitted complex gain (int_ki, int_kq), phase and\n"
-        "amplitude imbalances and input-referred offsets, then the new correction\n"
-        "matrix and offsets (corr_a11 .. corr_a22, offset_I, offset_Q).\n"
-        "\n"
-        "Example:\n"
-        "  krevlin calib examples/data/calib.csv --corr 1,0,0,1 --offset 0,0 \\\n"
-        "      --pha-scale 1 --offset-scale -1 --json\n"
-        "Exit status: 0 done; 1 the input was rejected (nothing written); 3 the\n"
-        "calibration failed; 100 and above: a bad command line.");
-    cmd->callback([o, &status]() { status = run_guarded("calib", [&]() { return run_calib(*o); }); });
 }
 
 } // namespace krevlin_tool

@@ -3,7 +3,7 @@
  * (I/Q points of a cavity's response, say), plain (Orvik_common_fit_circle)
  * or rejecting outliers (Orvik_common_fit_circle_opt).
  */
-#include "commands.h"
+#include "file_commands.h"
 #include "fit_checks.h"
 #include "tool_io.h"
 
@@ -18,15 +18,7 @@ namespace krevlin_tool {
 
 namespace {
 
-struct CircleOptions {
-    std::string file;
-    std::string xColumn = "1", yColumn = "2";
-    double xerr = 3.0, yerr = 3.0, aerr = 1.1;
-    int maxIteration = 0;
-    std::string output = "-";
-    bool json = false;
-    bool rejecting = false;  // an outlier option was given
-};
+} // namespace
 
 int run_circle(CircleOptions &o)
 {
@@ -106,56 +98,6 @@ int run_circle(CircleOptions &o)
     }
     out.commit();
     return kExitOk;
-}
-
-} // namespace
-
-void register_circle(CLI::App &app, int &status)
-{
-    auto o = std::make_shared<CircleOptions>();
-    CLI::App *cmd = app.add_subcommand("circle", "Fit a circle to a cloud of points");
-    cmd->add_option("FILE", o->file, "File of points")->required();
-    cmd->add_option("--x", o->xColumn, "Column of x (a header name or a number from 1)")
-        ->capture_default_str();
-    cmd->add_option("--y", o->yColumn, "Column of y")->capture_default_str();
-    cmd->add_option("--xerr", o->xerr, "Spread limit in x, standard deviations (xerr_threshold)")
-        ->check(finite_number())
-        ->check(CLI::NonNegativeNumber)
-        ->capture_default_str();
-    cmd->add_option("--yerr", o->yerr, "Spread limit in y, standard deviations (yerr_threshold)")
-        ->check(finite_number())
-        ->check(CLI::NonNegativeNumber)
-        ->capture_default_str();
-    cmd->add_option("--aerr", o->aerr, "Distance limit, radii of the fitted circle (aerr_threshold)")
-        ->check(finite_number())
-        ->check(CLI::PositiveNumber)
-        ->capture_default_str();
-    cmd->add_option("--max-iterations", o->maxIteration,
-                    "Most fits of the outlier rejection, 1 .. 1000 (max_iteration; default 10 "
-                    "when another outlier option is given)")
-        ->check(CLI::Range(1, 1000));
-    cmd->add_option("-o,--output", o->output, "Write the result to this file ('-': standard output)")
-        ->capture_default_str();
-    cmd->add_flag("--json", o->json, "Write the result as JSON");
-    cmd->footer(
-        "FILE holds the points (x, y), at least 3 not on one line, as CSV or blank-\n"
-        "separated columns. Without outlier options: Orvik_common_fit_circle, the\n"
-        "algebraic least-squares circle. With any of them: Orvik_common_fit_circle_opt,\n"
-        "which first rejects the points farther from the mean than --xerr (--yerr)\n"
-        "standard deviations in x (y), then, over up to --max-iterations fits, the\n"
-        "points farther from the fitted centre than --aerr radii.\n"
-        "\n"
-        "Examples:\n"
-        "  krevlin circle examples/data/circle.csv --x I --y Q\n"
-        "  krevlin circle examples/data/circle.csv --x I --y Q --xerr 3 --yerr 3 \\\n"
-        "      --aerr 1.1 --max-iterations 10 --json\n"
-        "Exit status: 0 done; 1 the input was rejected (nothing written); 3 the fit\n"
-        "failed; 100 and above: a bad command line.");
-    cmd->callback([o, cmd, &status]() {
-        o->rejecting = cmd->count("--xerr") + cmd->count("--yerr") + cmd->count("--aerr") +
-                           cmd->count("--max-iterations") > 0;
-        status = run_guarded("circle", [&]() { return run_circle(*o); });
-    });
 }
 
 } // namespace krevlin_tool

@@ -2,7 +2,7 @@
  * cosfit.cpp - `krevlin cosfit FILE`: the cosine fit of a phase scan,
  * value = amp cos(phase - phaOff_deg) + ampOff, by Orvik_common_fitCos.
  */
-#include "commands.h"
+#include "file_commands.h"
 #include "tool_io.h"
 
 #include "Orvik_required_interface.h"
@@ -17,12 +17,7 @@ namespace krevlin_tool {
 
 namespace {
 
-struct CosfitOptions {
-    std::string file;
-    std::string phaseColumn = "1", valueColumn = "2";
-    std::string output = "-";
-    bool json = false;
-};
+} // namespace
 
 int run_cosfit(const CosfitOptions &o)
 {
@@ -72,33 +67,6 @@ int run_cosfit(const CosfitOptions &o)
     }
     out.commit();
     return kExitOk;
-}
-
-} // namespace
-
-void register_cosfit(CLI::App &app, int &status)
-{
-    auto o = std::make_shared<CosfitOptions>();
-    CLI::App *cmd = app.add_subcommand("cosfit", "Fit a cosine to a phase scan");
-    cmd->add_option("FILE", o->file, "File of the phase scan")->required();
-    cmd->add_option("--phase", o->phaseColumn,
-                    "Column of the phases, degrees (a header name or a number from 1)")
-        ->capture_default_str();
-    cmd->add_option("--value", o->valueColumn, "Column of the measured values")->capture_default_str();
-    cmd->add_option("-o,--output", o->output, "Write the result to this file ('-': standard output)")
-        ->capture_default_str();
-    cmd->add_flag("--json", o->json, "Write the result as JSON");
-    cmd->footer(
-        "Fits value = amp cos(phase - phaOff_deg) + ampOff (Orvik_common_fitCos). FILE\n"
-        "holds the scan phases in degrees and the measured values, as CSV or blank-\n"
-        "separated columns, with at least 3 distinct phases modulo 360. Prints the\n"
-        "phase of the maximum phaOff_deg in [-180, 180], amp and ampOff.\n"
-        "\n"
-        "Example:\n"
-        "  krevlin cosfit examples/data/phase_scan.csv --phase phase_deg --value power\n"
-        "Exit status: 0 done; 1 the input was rejected (nothing written); 3 the fit\n"
-        "failed; 100 and above: a bad command line.");
-    cmd->callback([o, &status]() { status = run_guarded("cosfit", [&]() { return run_cosfit(*o); }); });
 }
 
 } // namespace krevlin_tool

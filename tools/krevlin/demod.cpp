@@ -10,7 +10,7 @@
  *   any length; amplitude and phase by ORVIK_RFWaveformIQ2AP on the outputs
  *   taken 65536 at a time, and the window means by MATHLIB_avg_short.
  */
-#include "commands.h"
+#include "file_commands.h"
 #include "tool_io.h"
 
 #include "MathLib_dataProcess_statistics.h"
@@ -29,27 +29,6 @@ namespace krevlin_tool {
 namespace {
 
 constexpr long long kRecordSamples = ORVIK_WF_POINT_NUM_MAX;
-
-struct DemodOptions {
-    std::string file;
-    std::string format = "auto";
-    std::string column;
-    std::string scheme = "windowed";
-    double sampleFreq_MHz = 0.0;
-    double sampleDelay_ns = 0.0;
-    double avgStartTime_ns = 0.0;
-    double avgTime_ns = 0.0;
-    double ampScale = 1.0;
-    double phaOffset_deg = 0.0;
-    int demodCoefIdCur = 0;
-    std::string output = "-";
-    bool averagesOnly = false;
-    bool json = false;
-    // Whether the options were given (filled after parsing).
-    bool startGiven = false;
-    bool lengthGiven = false;
-    bool indexGiven = false;
-};
 
 // The averaging window in samples, as the record's averaging forms it.
 struct Window {
@@ -315,6 +294,8 @@ void write_summary(std::FILE *out, const DemodOptions &o, const Result &r)
     std::fprintf(out, "avgDataPha_deg   %s\n", format_double(r.avgPha).c_str());
 }
 
+} // namespace
+
 int run_demod(DemodOptions &o)
 {
     if (!(o.sampleFreq_MHz > 0.0)) {
@@ -363,83 +344,6 @@ int run_demod(DemodOptions &o)
         write_summary(stdout, o, r);
     }
     return kExitOk;
-}
-
-} // namespace
-
-void register_demod(CLI::App &app, int &status)
-{
-    auto o = std::make_shared<DemodOptions>();
-    CLI::App *cmd = app.add_subcommand(
-        "demod", "Demodulate raw digitiser samples from a file into I, Q, amplitude and phase");
-    cmd->add_option("FILE", o->file, "File of raw samples")->required();
-    cmd->add_option("--format", o->format, "How FILE is read: auto (by extension), binary, text")
-        ->check(CLI::IsMember({"auto", "binary", "text"}))
-        ->capture_default_str();
-    cmd->add_option("--column", o->column,
-                    "Column of samples in a CSV file: a header name or a number from 1");
-    cmd->add_option("--scheme", o->scheme, "windowed (3/14, record) or iq (1/4, arrays)")
-        ->check(CLI::IsMember({"windowed", "iq"}))
-        ->capture_default_str();
-    cmd->add_option("--sample-freq", o->sampleFreq_MHz, "Sampling frequency, MHz (sampleFreq_MHz)")
-        ->required()
-        ->check(finite_number());
-    cmd->add_option("--sample-delay", o->sampleDelay_ns, "Time of sample 0, ns (sampleDelay_ns)")
-        ->check(finite_number())
-        ->capture_default_str();
-    cmd->add_option("--window-start", o->avgStartTime_ns,
-                    "Start of the averaging window, ns (avgStartTime_ns); default: sample 0")
-        ->check(finite_number());
-    cmd->add_option("--window-length", o->avgTime_ns,
-                    "Length of the averaging window, ns (avgTime_ns); default: to the last sample")
-        ->check(finite_number());
-    cmd->add_option("--amp-scale", o->ampScale, "Amplitude scale per count (ampScale)")
-        ->check(finite_number())
-        ->capture_default_str();
-    cmd->add_option("--phase-offset", o->phaOffset_deg, "Phase offset, degrees (phaOffset_deg)")
-        ->check(finite_number())
-        ->capture_default_str();
-    cmd->add_option("--demod-index", o->demodCoefIdCur,
-                    "Coefficient index of the first sample, 0..13 (demodCoefIdCur; windowed)")
-        ->check(CLI::Range(0, 13))
-        ->capture_default_str();
-    CLI::Option *output =
-        cmd->add_option("-o,--output", o->output, "CSV of the samples to this file ('-': standard output)")
-            ->capture_default_str();
-    cmd->add_flag("--averages-only", o->averagesOnly, "Write no CSV; only the window averages")
-        ->excludes(output);
-    cmd->add_flag("--json", o->json, "Window averages as JSON");
-    cmd->footer(
-        "FILE is 16-bit little-endian binary (.bin, .raw, .i16, .dat, or --format\n"
-        "binary) or text: one sample per line, or a CSV or blank-separated table with\n"
-        "the column chosen by --column. Blank lines and lines starting with '#' are\n"
-        "skipped; a first line that is not all numbers is the header.\n"
-        "Schemes:\n"
-        "  windowed  the record path of an IOC: ORVIK_RFWaveformDemod,\n"
-        "            ORVIK_RFWaveformIQ2AP and ORVIK_RFWaveformAvg on one waveform\n"
-        "            record; IF at 3/14 of the sampling frequency; at most 65536\n"
-        "            samples (a longer file is refused).\n"
-        "  iq        IQ sampling, ORVIK_rfDemod_IQ on arrays of any length; IF at 1/4\n"
-        "            of the sampling frequency; a window running past the last sample\n"
-        "            is cut there.\n"
-        "Writes index,I,Q,amplitude,phase_deg per sample (amplitude x ampScale, phase\n"
-        "+ phaOffset_deg in [-180, 180]), then the window averages (avgDataI, avgDataQ,\n"
-        "avgDataAmp, avgDataPha_deg): to standard output, or to standard error when the\n"
-        "CSV goes to standard output. Without --window-length the window runs to the\n"
-        "last sample read; without --window-start it starts at sample 0. Nothing is\n"
-        "written when an input is rejected.\n"
-        "\n"
-        "Example:\n"
-        "  krevlin demod examples/data/waveform.csv --column raw --sample-freq 100 \\\n"
-        "      --window-start 1400 --window-length 39200 --amp-scale 5e-5 -o iq.csv\n"
-        "Exit status: 0 done; 1 the input or a setting was rejected; 3 a library call\n"
-        "failed; 100 and above: a bad command line.");
-    cmd->callback([o, cmd, &status]() {
-        o->startGiven = cmd->count("--window-start") > 0;
-        o->lengthGiven = cmd->count("--window-length") > 0;
-        o->indexGiven = cmd->count("--demod-index") > 0;
-        status = run_guarded("demod", [&]() { return run_demod(*o); });
-    });
 }
 
 } // namespace krevlin_tool

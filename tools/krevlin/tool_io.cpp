@@ -393,17 +393,9 @@ Columns read_columns(const std::string &path, const std::vector<std::string> &sp
     return c;
 }
 
-CLI::Validator finite_number()
+bool parse_number(const std::string &text, double &v)
 {
-    return CLI::Validator(
-        [](std::string &text) -> std::string {
-            double v;
-            if (!parse_double(trim(text), v) || !std::isfinite(v)) {
-                return "must be a finite number, not " + in_quotes(text);
-            }
-            return std::string();
-        },
-        "NUMBER");
+    return parse_double(trim(text), v);
 }
 
 std::string format_double(double v)

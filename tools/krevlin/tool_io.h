@@ -7,8 +7,6 @@
 #ifndef KREVLIN_TOOL_TOOL_IO_H
 #define KREVLIN_TOOL_TOOL_IO_H
 
-#include <CLI/CLI.hpp>
-
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -76,8 +74,11 @@ struct Columns {
  */
 Columns read_columns(const std::string &path, const std::vector<std::string> &specs);
 
-/** CLI11 check of an option's value: a finite decimal number. */
-CLI::Validator finite_number();
+/**
+ * Reads the whole of text (blanks around it and quotes aside) as a decimal
+ * number; false when it is not one. "inf" and "nan" read as such.
+ */
+bool parse_number(const std::string &text, double &v);
 
 /** Shortest text that reads back as exactly v ("nan", "inf", "-inf" for those). */
 std::string format_double(double v);
