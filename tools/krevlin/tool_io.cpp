@@ -32,6 +32,28 @@ std::string in_quotes(std::string_view s)
     return q;
 }
 
+// Text taken from a file, fit for a message: control characters escaped, and
+// cut after 40 characters.
+std::string shown(std::string_view s)
+{
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (i == 40) {
+            out += "...";
+            break;
+        }
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x20 || c == 0x7f) {
+            char esc[8];
+            std::snprintf(esc, sizeof esc, "\\x%02x", c);
+            out += esc;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
 std::string_view trim(std::string_view s)
 {
     const auto is_space = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
@@ -47,22 +69,45 @@ std::string_view trim(std::string_view s)
     return s;
 }
 
+enum class Parsed { Number, NotNumber, OutOfRange };
+
 // Parses the whole of s as a decimal number (an optional sign, digits, a
-// point, an exponent; "inf" and "nan" are read as such). false when s is not
-// a number.
-bool parse_double(std::string_view s, double &v)
+// point, an exponent; "inf" and "nan" are read as such). OutOfRange for a
+// number whose magnitude a double cannot hold (1e400, 1e-400).
+Parsed parse_text(std::string_view s, double &v)
 {
     if (!s.empty() && s.front() == '+') {
         s.remove_prefix(1);
         if (s.empty() || s.front() == '-' || s.front() == '+') {
-            return false;
+            return Parsed::NotNumber;
         }
     }
     if (s.empty()) {
-        return false;
+        return Parsed::NotNumber;
     }
     const auto r = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+    if (r.ptr != s.data() + s.size()) {
+        return Parsed::NotNumber;
+    }
+    return r.ec == std::errc() ? Parsed::Number
+           : r.ec == std::errc::result_out_of_range ? Parsed::OutOfRange
+                                                    : Parsed::NotNumber;
+}
+
+bool parse_double(std::string_view s, double &v)
+{
+    return parse_text(s, v) == Parsed::Number;
+}
+
+// A value of a file that must be a number: the message for one that is not.
+void check_number(const std::string &where, std::string_view field, Parsed p)
+{
+    if (p == Parsed::NotNumber) {
+        throw InputError(where + in_quotes(shown(field)) + " is not a number");
+    }
+    if (p == Parsed::OutOfRange) {
+        throw InputError(where + in_quotes(shown(field)) + " is out of the range of a double");
+    }
 }
 
 // Lines of a text file, numbered from 1, without their line ends.
@@ -160,7 +205,7 @@ Layout layout_of(const std::string &path, std::string_view text)
         l.firstLine = number;
         for (const auto f : fields) {
             double v;
-            if (!parse_double(f, v)) {
+            if (parse_text(f, v) == Parsed::NotNumber) {
                 l.header = true;
             }
         }
@@ -196,19 +241,23 @@ std::size_t resolve_column(const std::string &path, const Layout &l, const std::
         return n - 1;
     }
     if (!l.header) {
-        throw InputError(path + ": no header line to find column " + in_quotes(spec) +
+        throw InputError(path + ": no header line to find column " + in_quotes(shown(spec)) +
                          " in; give the column by its number (from 1)");
     }
     std::string names;
-    for (const auto &n : l.names) {
-        names += (names.empty() ? "" : ", ") + n;
+    for (std::size_t i = 0; i < l.names.size(); ++i) {
+        if (i == 12) {
+            names += ", ... (" + std::to_string(l.names.size()) + " columns)";
+            break;
+        }
+        names += (i == 0 ? "" : ", ") + shown(l.names[i]);
     }
-    throw InputError(path + ": no column " + in_quotes(spec) + " (the header has: " + names + ")");
+    throw InputError(path + ": no column " + in_quotes(shown(spec)) + " (the header has: " + names + ")");
 }
 
 std::string column_name(const Layout &l, std::size_t index)
 {
-    return l.header ? l.names[index] : "column " + std::to_string(index + 1);
+    return l.header ? shown(l.names[index]) : "column " + std::to_string(index + 1);
 }
 
 // Walks the data rows of a table (after the header, if any), checking the
@@ -247,11 +296,9 @@ double number_at(const std::string &path, long line, const std::string &column, 
     if (field.empty()) {
         throw InputError(where + "empty field, a number expected");
     }
-    if (!parse_double(field, v)) {
-        throw InputError(where + in_quotes(field) + " is not a number");
-    }
+    check_number(where, field, parse_text(field, v));
     if (!std::isfinite(v)) {
-        throw InputError(where + in_quotes(field) + " is not a finite number");
+        throw InputError(where + in_quotes(shown(field)) + " is not a finite number");
     }
     return v;
 }
@@ -361,11 +408,12 @@ Samples read_samples(const std::string &path, SampleFormat format, const std::st
         if (field.empty()) {
             throw InputError(where + "empty field, a sample expected");
         }
-        if (!parse_double(field, v)) {
-            throw InputError(where + in_quotes(field) + " is not a number");
+        const Parsed p = parse_text(field, v);
+        if (p == Parsed::NotNumber) {
+            check_number(where, field, p);
         }
-        if (!(v >= -32768.0 && v <= 32767.0) || v != std::trunc(v)) {
-            throw InputError(where + in_quotes(field) +
+        if (p == Parsed::OutOfRange || !(v >= -32768.0 && v <= 32767.0) || v != std::trunc(v)) {
+            throw InputError(where + in_quotes(shown(field)) +
                              " is not a 16-bit sample (a whole number within -32768 .. 32767)");
         }
         s.values.push_back(static_cast<std::int16_t>(v));
