@@ -190,10 +190,14 @@ else()
   endif()
 endif()
 
-# Nothing copied into the module.
+# Nothing copied into the module (what an EPICS build installs into it, its
+# include/ and the O.<arch> folders, aside).
 file(GLOB_RECURSE copies "${EPICS_DIR}/*.c" "${EPICS_DIR}/*.cpp" "${EPICS_DIR}/*.h")
 foreach(c IN LISTS copies)
-  problem("a source file inside epics/: ${c}")
+  file(RELATIVE_PATH rel "${EPICS_DIR}" "${c}")
+  if(NOT rel MATCHES "(^|/)O\\.[^/]+/" AND NOT rel MATCHES "^include/")
+    problem("a source file inside epics/: ${c}")
+  endif()
 endforeach()
 
 if(problems)
