@@ -1,8 +1,9 @@
-/*
- * KREV_signalProcess.h - estimators of an RF carrier's I/Q that keep full
- * precision: the window average of an RF record without 16-bit truncation,
- * windowed ("near-IQ") demodulation at any IF of cycles/period of the
- * sampling frequency, and the least-squares sine fit at a known frequency.
+/**
+ * @file KREV_signalProcess.h
+ * @brief Estimators of an RF carrier's I/Q that keep full precision: the
+ * window average of an RF record without 16-bit truncation, windowed
+ * ("near-IQ") demodulation at any IF of cycles/period of the sampling
+ * frequency, and the least-squares sine fit at a known frequency.
  *
  * They stand beside the waveform road of Orvik_signalProcess.h, which stays
  * as it is. That road stores every demodulated sample as a 16-bit count and
