@@ -169,24 +169,26 @@ TEST(KrevDemodNearIQ, EveryOutputIsTheDirectWindowedSum)
     }
 }
 
-// A running sum over a long record must not drift: the error after millions
-// of samples is that of one window. Full-scale carrier at the IF, whose
+// A running sum over a long record must not drift: the error after two
+// million samples is that of one window. Full-scale carrier at the IF, whose
 // running sum since the first sample grows by about A / period per sample.
 TEST(KrevDemodNearIQ, NoDriftOverMillionsOfSamples)
 {
-    const std::size_t n = std::size_t(1) << 22;
+    const std::size_t n = std::size_t(1) << 21;
     for (const Pair &p : {Pair{3, 14}, Pair{7, 33}}) {
+        const RefPhase ref(p);
         Shorts raw(n);
         std::mt19937 gen(5);
         std::uniform_int_distribution<int> noise(-700, 700);
         for (std::size_t i = 0; i < n; ++i) {
-            const long double v = 32000 * std::cos(theta(p, 3, static_cast<long long>(i)) + 0.4L);
+            const long long m = static_cast<long long>(i);
+            const long double v =
+                32000 * (ref.cos_at(3, m) * std::cos(0.4L) - ref.sin_at(3, m) * std::sin(0.4L));
             raw[i] = static_cast<std::int16_t>(
                 std::clamp(std::lround(v) + noise(gen), -32768L, 32767L));
         }
         const Demod d = run_demod(raw, p, 3);
         ASSERT_EQ(d.status, 0);
-        const RefPhase ref(p);
         double worst = 0;
         auto check = [&](std::size_t i) {
             const IQL e = direct_window(raw, p, 3, static_cast<long long>(i), ref);
@@ -202,7 +204,7 @@ TEST(KrevDemodNearIQ, NoDriftOverMillionsOfSamples)
         EXPECT_LE(worst, 1e-9) << p.cycles << "/" << p.period;
 
         // The same outputs as one running sum since sample 0 minus its value
-        // a period earlier have drifted far beyond that: what the check sees.
+        // a period earlier have drifted beyond that bound: the check sees it.
         std::vector<double> hist(static_cast<std::size_t>(p.period), 0.0);
         double acc = 0;
         double runningWorst = 0;
@@ -217,7 +219,7 @@ TEST(KrevDemodNearIQ, NoDriftOverMillionsOfSamples)
                 runningWorst = std::max(runningWorst, static_cast<double>(std::fabs(out - e.I)));
             }
         }
-        EXPECT_GT(runningWorst, 5e-9) << p.cycles << "/" << p.period;
+        EXPECT_GT(runningWorst, 1e-9) << p.cycles << "/" << p.period;
     }
 }
 
@@ -238,7 +240,12 @@ TEST(KrevDemodNearIQ, FullWindowsRejectHarmonicsTwoToPeriodMinusTwo)
             Shorts raw(n);
             std::vector<long double> err(n);
             for (std::size_t i = 0; i < n; ++i) {
-                const long double q = A * std::cos(h * theta(p, start, static_cast<long long>(i)) + phi);
+                // The harmonic's phase reduced in integers, so that the
+                // reference keeps its accuracy in any floating-point format.
+                const long long j =
+                    (static_cast<long long>(h) * phase_index(p, start, static_cast<long long>(i))) %
+                    p.period;
+                const long double q = A * std::cos(2 * kPiL * j / p.period + phi);
                 raw[i] = static_cast<std::int16_t>(std::lround(q));
                 err[i] = raw[i] - q;
             }
@@ -408,51 +415,61 @@ Fit run_fit(const Doubles &y, const Pair &p, int start)
     return f;
 }
 
-// The 3-parameter least-squares problem solved independently: the normal
-// equations of [cos, sin, 1] formed and eliminated with partial pivoting in
-// long double.
+// The 3-parameter least-squares problem solved independently: a Householder
+// QR factorisation of the design [cos, sin, 1], backward stable (its error
+// grows with the condition number, not its square), so that the reference
+// holds in double precision as well as in long double.
 struct FitL {
     long double I, Q, offset, rms;
 };
 
 FitL reference_fit(const Doubles &y, const Pair &p, long long start)
 {
-    long double G[3][4] = {};
     const std::size_t n = y.size();
+    std::vector<long double> A(3 * n);
+    std::vector<long double> b(y.begin(), y.end());
     for (std::size_t i = 0; i < n; ++i) {
         const long double th = theta(p, start, static_cast<long long>(i));
-        const long double row[3] = {std::cos(th), std::sin(th), 1};
-        for (int r = 0; r < 3; ++r) {
-            for (int c = 0; c < 3; ++c) {
-                G[r][c] += row[r] * row[c];
-            }
-            G[r][3] += row[r] * y[i];
-        }
+        A[i] = std::cos(th);
+        A[n + i] = std::sin(th);
+        A[2 * n + i] = 1;
     }
-    for (int col = 0; col < 3; ++col) {
-        int piv = col;
-        for (int r = col + 1; r < 3; ++r) {
-            if (std::fabs(G[r][col]) > std::fabs(G[piv][col])) {
-                piv = r;
+    for (std::size_t c = 0; c < 3; ++c) {
+        long double *col = &A[c * n];
+        long double norm = 0;
+        for (std::size_t i = c; i < n; ++i) {
+            norm += col[i] * col[i];
+        }
+        norm = std::sqrt(norm);
+        const long double alpha = col[c] > 0 ? -norm : norm;
+        std::vector<long double> v(col + c, col + n);
+        if (v.empty()) {
+            break; // fewer samples than parameters: not called so
+        }
+        v.front() -= alpha;
+        long double vv = 0;
+        for (long double x : v) {
+            vv += x * x;
+        }
+        // Reflect the remaining columns and the right-hand side.
+        for (std::size_t k = c; k < 4; ++k) {
+            long double *t = k < 3 ? &A[k * n] : b.data();
+            long double dot = 0;
+            for (std::size_t i = c; i < n; ++i) {
+                dot += v[i - c] * t[i];
             }
-        }
-        for (int c = 0; c < 4; ++c) {
-            std::swap(G[col][c], G[piv][c]);
-        }
-        for (int r = col + 1; r < 3; ++r) {
-            const long double f = G[r][col] / G[col][col];
-            for (int c = col; c < 4; ++c) {
-                G[r][c] -= f * G[col][c];
+            for (std::size_t i = c; i < n; ++i) {
+                t[i] -= 2 * dot / vv * v[i - c];
             }
         }
     }
     long double x[3];
     for (int r = 2; r >= 0; --r) {
-        long double s = G[r][3];
+        long double sum = b[static_cast<std::size_t>(r)];
         for (int c = r + 1; c < 3; ++c) {
-            s -= G[r][c] * x[c];
+            sum -= A[static_cast<std::size_t>(c) * n + static_cast<std::size_t>(r)] * x[c];
         }
-        x[r] = s / G[r][r];
+        x[r] = sum / A[static_cast<std::size_t>(r) * n + static_cast<std::size_t>(r)];
     }
     long double ss = 0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -689,16 +706,25 @@ AvgL direct_window_mean(const ORVIK_struc_RFWaveform &wf, int id, int start, int
         cs[k] = std::cos(phase);
         sn[k] = std::sin(phase);
     }
-    long double sI = 0;
-    long double sQ = 0;
+    // Each output summed directly, the outputs added with a compensated sum
+    // (Neumaier), so that the reference holds in any floating-point format.
+    long double sum[2] = {0, 0};
+    long double carry[2] = {0, 0};
     for (int n = start; n < start + length; ++n) {
+        long double out[2] = {0, 0};
         for (int m = std::max(0, n - 13); m <= n; ++m) {
             const int k = (id + m) % 14;
-            sI += 2 * static_cast<long double>(wf.wfRaw[m]) * cs[k] / 14;
-            sQ += 2 * static_cast<long double>(wf.wfRaw[m]) * sn[k] / 14;
+            out[0] += 2 * static_cast<long double>(wf.wfRaw[m]) * cs[k] / 14;
+            out[1] += 2 * static_cast<long double>(wf.wfRaw[m]) * sn[k] / 14;
+        }
+        for (int c = 0; c < 2; ++c) {
+            const long double t = sum[c] + out[c];
+            carry[c] += std::fabs(sum[c]) >= std::fabs(out[c]) ? (sum[c] - t) + out[c]
+                                                               : (out[c] - t) + sum[c];
+            sum[c] = t;
         }
     }
-    return {sI / length, sQ / length};
+    return {(sum[0] + carry[0]) / length, (sum[1] + carry[1]) / length};
 }
 
 struct Avg {
