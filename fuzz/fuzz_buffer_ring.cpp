@@ -18,6 +18,7 @@ using kfuzz::Array;
 using kfuzz::Input;
 using kfuzz::maybe_null;
 using kfuzz::same_bits;
+using kfuzz::same_value;
 
 namespace {
 
@@ -100,7 +101,7 @@ void adapter_init_linear(Input &in, int (*init)(double *, double, double, int))
         KF_CHECK(st == 2 && dest.same_as(before));
     } else {
         KF_CHECK(st == 0);
-        for (int i = 0; i < n; ++i) KF_CHECK(same_bits(dest[i], a + s * static_cast<double>(i)));
+        for (int i = 0; i < n; ++i) KF_CHECK(same_value(dest[i], a + s * static_cast<double>(i)));
     }
 }
 
@@ -152,7 +153,7 @@ void memm_init(Input &in)
     }
     for (int i = 0; i < n; ++i) {
         const double want = sel == 0 ? a : sel == 1 ? a + s * static_cast<double>(i) : src[static_cast<size_t>(i)];
-        KF_CHECK(same_bits(dest[i], want));
+        KF_CHECK(sel == 1 ? same_value(dest[i], want) : same_bits(dest[i], want));
     }
 }
 
@@ -273,7 +274,7 @@ void ring_step(Input &in, RingState &s)
         } else {
             for (int i = 0; i < r.pointNum; ++i) {
                 const double want = sel == 0 ? a : sel == 1 ? a + step * static_cast<double>(i) : src[static_cast<size_t>(i)];
-                KF_CHECK(same_bits(r.data[i], want));
+                KF_CHECK(sel == 1 ? same_value(r.data[i], want) : same_bits(r.data[i], want));
             }
         }
         break;

@@ -58,6 +58,16 @@ inline bool same_bits(double a, double b)
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+/**
+ * Same value: the same bits, or both NaN. The sign and payload of a NaN
+ * depend on the order in which the processor meets the operands, which the
+ * compiler may commute; they carry no meaning.
+ */
+inline bool same_value(double a, double b)
+{
+    return same_bits(a, b) || (std::isnan(a) && std::isnan(b));
+}
+
 /** The print routines write to standard output: send it nowhere. */
 inline void quiet_stdout()
 {

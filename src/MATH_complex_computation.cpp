@@ -7,11 +7,37 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 static_assert(sizeof(MATH_ENUM_COMPLEX_MODE) == 4, "the mode is held as a 32-bit integer");
 
 namespace {
+
+/*
+ * The mode as the 32-bit integer it is held in. A C caller may store or pass
+ * any int as a mode (every value but MODE_IQ reads as A/P where a form is
+ * chosen); in C++ such a value lies outside the enumeration's range, so a mode
+ * is read, compared and copied as its integer representation, never loaded as
+ * the enumeration.
+ */
+inline int32_t mode_value(const MATH_ENUM_COMPLEX_MODE *mode) noexcept
+{
+    int32_t value;
+    std::memcpy(&value, mode, sizeof value);
+    return value;
+}
+
+inline int32_t mode_of(const MATH_DATA_COMPLEX *data) noexcept
+{
+    return mode_value(&data->mode);
+}
+
+inline void set_mode(MATH_DATA_COMPLEX *data, int32_t value) noexcept
+{
+    std::memcpy(&data->mode, &value, sizeof value);
+}
 
 // The angle of the imaginary axis and pi in the phase rules: decimal
 // constants as written, the first 2 ulp above the double nearest pi/2.
@@ -144,7 +170,7 @@ int combine(MATH_DATA_COMPLEX *x, MATH_DATA_COMPLEX *y, MATH_DATA_COMPLEX *resul
     MATH_DATA_COMPLEX *out = x;
     if (result != nullptr) {
         result->pointNum = n;
-        result->mode = x->mode;
+        set_mode(result, mode_of(x));
         out = result;
     }
     if (n != m && m != 1) {
@@ -199,7 +225,7 @@ int MATH_complex_create_new(MATH_DATA_COMPLEX *data, int pointNum,
         return 3;
     }
     data->pointNum = pointNum;
-    data->mode = mode;
+    set_mode(data, mode_value(&mode));
     data->real_amp = realAmp;
     data->imag_pha = imagPha;
     return 0;
@@ -239,7 +265,7 @@ int MATH_complex_create_ext(MATH_DATA_COMPLEX *data, double *real_amp_Buf, doubl
     data->pointNum = pointNum;
     data->real_amp = real_amp_Buf;
     data->imag_pha = imag_pha_Buf;
-    data->mode = mode;
+    set_mode(data, mode_value(&mode));
     return 0;
 }
 
@@ -254,10 +280,11 @@ int MATH_complex_set_element(MATH_DATA_COMPLEX *data, int id, MATH_ENUM_COMPLEX_
     }
     double *ra = &data->real_amp[id];
     double *ip = &data->imag_pha[id];
-    if (mode == data->mode) {
+    const int32_t given = mode_value(&mode);
+    if (given == mode_of(data)) {
         *ra = real_amp_Data;
         *ip = imag_pha_Data;
-    } else if (mode == MODE_IQ) {
+    } else if (given == MODE_IQ) {
         iq_to_ap(real_amp_Data, imag_pha_Data, ra, ip);
     } else {
         ap_to_iq(real_amp_Data, imag_pha_Data, ra, ip);
@@ -270,10 +297,10 @@ int MATH_complex_polar(MATH_DATA_COMPLEX *inputData) noexcept
     if (!has_arrays(inputData)) {
         return 1;
     }
-    if (inputData->mode == MODE_AP) {
+    if (mode_of(inputData) == MODE_AP) {
         return 0;
     }
-    inputData->mode = MODE_AP;
+    set_mode(inputData, MODE_AP);
     const int n = inputData->pointNum;
     double *ra = inputData->real_amp;
     double *ip = inputData->imag_pha;
@@ -288,10 +315,10 @@ int MATH_complex_orthogonal(MATH_DATA_COMPLEX *inputData) noexcept
     if (!has_arrays(inputData)) {
         return 1;
     }
-    if (inputData->mode == MODE_IQ) {
+    if (mode_of(inputData) == MODE_IQ) {
         return 0;
     }
-    inputData->mode = MODE_IQ;
+    set_mode(inputData, MODE_IQ);
     const int n = inputData->pointNum;
     double *ra = inputData->real_amp;
     double *ip = inputData->imag_pha;
@@ -308,11 +335,11 @@ int MATH_complex_scale(MATH_DATA_COMPLEX *inputData, double factor,
         return 1;
     }
     const int n = inputData->pointNum;
-    const MATH_ENUM_COMPLEX_MODE mode = inputData->mode;
+    const int32_t mode = mode_of(inputData);
     MATH_DATA_COMPLEX *out = inputData;
     if (result != nullptr) {
         result->pointNum = n;
-        result->mode = mode;
+        set_mode(result, mode);
         out = result;
     }
     const double *ra = inputData->real_amp;
@@ -347,7 +374,7 @@ int MATH_complex_conj(MATH_DATA_COMPLEX *inputData, MATH_DATA_COMPLEX *result) n
     MATH_DATA_COMPLEX *out = inputData;
     if (result != nullptr) {
         result->pointNum = n;
-        result->mode = inputData->mode;
+        set_mode(result, mode_of(inputData));
         out = result;
     }
     // Negating the second value conjugates in either form: Q -> -Q, or P -> -P.
@@ -403,7 +430,7 @@ void MATH_complex_print(const MATH_DATA_COMPLEX *inputData) noexcept
         return;
     }
     std::printf("Complex Vector: point number = %d, mode = ", n);
-    std::printf("%s\n", inputData->mode == MODE_IQ ? "I/Q" : "A/P");
+    std::printf("%s\n", mode_of(inputData) == MODE_IQ ? "I/Q" : "A/P");
     for (int i = 0; i < n; ++i) {
         std::printf("data%d = (%f, %f)\n", i, inputData->real_amp[i], inputData->imag_pha[i]);
     }
