@@ -256,7 +256,8 @@ void index_fits(Input &in)
     switch (in.pick(4)) {
     case 0: {
         const int o = in.pick(5) == 0 ? in.any_int() : in.range(1, 6);
-        const bool fits = o >= 1 && o <= 6;
+        // coef holds o + 1 coefficients whenever the fit may write them.
+        const bool fits = o >= 1 && o <= kMaxPoints;
         Array<double> coef(fits ? static_cast<size_t>(o) + 1 : 1);
         in.fill(coef);
         const auto cb = coef.snapshot();

@@ -16,13 +16,33 @@ namespace {
 
 // A C caller may hold any 32-bit value in a complex vector's mode, and pass
 // any as a mode argument. The library used to load such a value as the C++
-// enumeration, which is undefined outside MODE_IQ and MODE_AP; it now reads
-// and copies the integer.
-MATH_ENUM_COMPLEX_MODE c_mode(int32_t value)
+// enumeration, which is undefined outside MODE_IQ and MODE_AP (the sanitizer
+// build reported it); it now reads and copies the integer. These helpers make
+// the calls as a C caller does; their own handling of the value is not what
+// is under test, so the sanitizer does not look at them.
+#define KREVTEST_AS_A_C_CALLER __attribute__((no_sanitize("undefined")))
+
+KREVTEST_AS_A_C_CALLER int create_new(MATH_DATA_COMPLEX *v, int n, int32_t mode)
 {
     MATH_ENUM_COMPLEX_MODE m;
-    std::memcpy(&m, &value, sizeof m);
-    return m;
+    std::memcpy(&m, &mode, sizeof m);
+    return MATH_complex_create_new(v, n, m);
+}
+
+KREVTEST_AS_A_C_CALLER int create_ext(MATH_DATA_COMPLEX *v, double *a, double *b, int n,
+                                      int32_t mode)
+{
+    MATH_ENUM_COMPLEX_MODE m;
+    std::memcpy(&m, &mode, sizeof m);
+    return MATH_complex_create_ext(v, a, b, n, m);
+}
+
+KREVTEST_AS_A_C_CALLER int set_element(MATH_DATA_COMPLEX *v, int id, int32_t mode, double x,
+                                       double y)
+{
+    MATH_ENUM_COMPLEX_MODE m;
+    std::memcpy(&m, &mode, sizeof m);
+    return MATH_complex_set_element(v, id, m, x, y);
 }
 
 int32_t mode_int(const MATH_DATA_COMPLEX &v)
@@ -37,7 +57,7 @@ TEST(FuzzFindings, ComplexModeOutsideTheEnumeratorsIsHeldAsTheInt)
     for (int32_t mode : {2, -1, INT32_MIN, INT32_MAX}) {
         SCOPED_TRACE(mode);
         MATH_DATA_COMPLEX v{};
-        ASSERT_EQ(MATH_complex_create_new(&v, 2, c_mode(mode)), 0);
+        ASSERT_EQ(create_new(&v, 2, mode), 0);
         EXPECT_EQ(mode_int(v), mode);
         v.real_amp[0] = 2.0;
         v.imag_pha[0] = 0.0;
@@ -47,7 +67,7 @@ TEST(FuzzFindings, ComplexModeOutsideTheEnumeratorsIsHeldAsTheInt)
         EXPECT_NE(text.find("mode = A/P\n"), std::string::npos) << text;
 
         // A point given in the record's own (unknown) form is stored as it comes.
-        ASSERT_EQ(MATH_complex_set_element(&v, 1, c_mode(mode), 3.0, 4.0), 0);
+        ASSERT_EQ(set_element(&v, 1, mode, 3.0, 4.0), 0);
         EXPECT_EQ(v.real_amp[1], 3.0);
         EXPECT_EQ(v.imag_pha[1], 4.0);
         // Given as I/Q into it, the point is stored as amplitude and phase.
@@ -65,10 +85,9 @@ TEST(FuzzFindings, ComplexModeOutsideTheEnumeratorsIsHeldAsTheInt)
         EXPECT_EQ(mode_int(out), mode);
 
         // Not MODE_AP: polar converts it (and sets MODE_AP).
-        MATH_DATA_COMPLEX w = v;
         double wa[2] = {0.0, -1.0}, wp[2] = {1.0, 0.0};
-        w.real_amp = wa;
-        w.imag_pha = wp;
+        MATH_DATA_COMPLEX w{2, MODE_IQ, wa, wp};
+        std::memcpy(&w.mode, &mode, sizeof mode);
         ASSERT_EQ(MATH_complex_polar(&w), 0);
         EXPECT_EQ(mode_int(w), MODE_AP);
         EXPECT_EQ(wa[0], 1.0);
@@ -76,7 +95,7 @@ TEST(FuzzFindings, ComplexModeOutsideTheEnumeratorsIsHeldAsTheInt)
 
         // Not MODE_IQ: orthogonal converts it, and so do the two-operand
         // operations, whose result is MODE_IQ.
-        ASSERT_EQ(MATH_complex_create_ext(&w, wa, wp, 2, c_mode(mode)), 0);
+        ASSERT_EQ(create_ext(&w, wa, wp, 2, mode), 0);
         EXPECT_EQ(mode_int(w), mode);
         wa[0] = 2.0;
         wp[0] = 0.0;
