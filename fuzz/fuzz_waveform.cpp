@@ -26,7 +26,8 @@ ORVIK_struc_analogWaveform *g_an;
 
 int point_num(Input &in)
 {
-    switch (in.pick(6)) {
+    // Whole records now and then; mostly short ones, which run faster.
+    switch (in.pick(16)) {
     case 0: return in.any_int();
     case 1: return in.pick(2) ? kMax : kMax + 1;
     case 2: return in.range(kMax - 20, kMax);
@@ -44,12 +45,14 @@ double setting(Input &in)
     }
 }
 
-void fill_raw(Input &in, int16_t *raw)
+void fill_raw(Input &in, int16_t *raw, int count)
 {
     const int n = in.range(0, 256);
     for (int i = 0; i < n; ++i) raw[i] = in.sample();
-    // The rest a periodic copy, so that long records carry signal cheaply.
-    for (int i = n; i < kMax; ++i) raw[i] = n > 0 ? raw[i % n] : 0;
+    // Up to the samples in use (and a little beyond), a periodic copy, so
+    // that long records carry signal cheaply; the rest stays zero.
+    const int end = count < 0 ? n : count >= kMax - 64 ? kMax : std::max(n, count + 64);
+    for (int i = n; i < end; ++i) raw[i] = n > 0 ? raw[i % n] : 0;
 }
 
 double norm_step(double p, double hi, double lo)
@@ -67,8 +70,8 @@ void rf_road(Input &in)
     const int init = in.pick(4) == 0 ? in.any_int() : point_num(in);
     KF_CHECK(ORVIK_initRFWaveform(&wf, init) == 0 && wf.pointNum == init && wf.ampScale == 1.0);
     KF_CHECK(ORVIK_initRFWaveform(nullptr, init) == -1);
-    fill_raw(in, wf.wfRaw);
     wf.pointNum = point_num(in);
+    fill_raw(in, wf.wfRaw, wf.pointNum);
     wf.demodCoefIdCur = in.pick(4) == 0 ? in.any_int() : in.range(0, 30);
     wf.sampleFreq_MHz = in.pick(3) == 0 ? setting(in) : 100.0;
     wf.sampleDelay_ns = in.pick(3) == 0 ? setting(in) : 0.0;
@@ -125,7 +128,7 @@ void analog(Input &in)
     const int init = point_num(in);
     KF_CHECK(ORVIK_initAnalogWaveform(&wf, init) == 0 && wf.pointNum == init && wf.ampScale == 1.0);
     KF_CHECK(ORVIK_initAnalogWaveform(nullptr, init) == -1);
-    fill_raw(in, wf.wfRaw);
+    fill_raw(in, wf.wfRaw, wf.pointNum);
     wf.sampleFreq_MHz = in.pick(3) == 0 ? setting(in) : 250.0;
     wf.sampleDelay_ns = in.pick(3) == 0 ? setting(in) : 0.0;
     wf.avgStartTime_ns = setting(in);
