@@ -7,37 +7,12 @@
 
 #include <cfloat>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 static_assert(sizeof(MATH_ENUM_COMPLEX_MODE) == 4, "the mode is held as a 32-bit integer");
 
 namespace {
-
-/*
- * The mode as the 32-bit integer it is held in. A C caller may store or pass
- * any int as a mode (every value but MODE_IQ reads as A/P where a form is
- * chosen); in C++ such a value lies outside the enumeration's range, so a mode
- * is read, compared and copied as its integer representation, never loaded as
- * the enumeration.
- */
-inline int32_t mode_value(const MATH_ENUM_COMPLEX_MODE *mode) noexcept
-{
-    int32_t value;
-    std::memcpy(&value, mode, sizeof value);
-    return value;
-}
-
-inline int32_t mode_of(const MATH_DATA_COMPLEX *data) noexcept
-{
-    return mode_value(&data->mode);
-}
-
-inline void set_mode(MATH_DATA_COMPLEX *data, int32_t value) noexcept
-{
-    std::memcpy(&data->mode, &value, sizeof value);
-}
 
 // The angle of the imaginary axis and pi in the phase rules: decimal
 // constants as written, the first 2 ulp above the double nearest pi/2.
@@ -69,6 +44,27 @@ inline double norm_phase(double inI, double inQ) noexcept
         return std::atan(inQ / inI) + kPi;
     }
     return std::atan(inQ / inI) - kPi;
+}
+
+/*
+ * The form as the int it is held in. A C caller may store or pass any int as
+ * the mode (C gives the enumeration the range of its integer type); in C++ a
+ * value other than 0 and 1 is outside the range of the enumeration, so the
+ * mode is read, compared and copied as its int representation and never
+ * loaded as the enumeration. Each operation then treats an unknown value as
+ * its rule for "not MODE_AP" or "not MODE_IQ" says.
+ */
+
+inline int mode_value(const MATH_ENUM_COMPLEX_MODE *mode) noexcept
+{
+    int v;
+    std::memcpy(&v, mode, sizeof v);
+    return v;
+}
+
+inline void set_mode(MATH_DATA_COMPLEX *data, int mode) noexcept
+{
+    std::memcpy(&data->mode, &mode, sizeof mode);
 }
 
 inline bool has_arrays(const MATH_DATA_COMPLEX *v) noexcept
@@ -170,7 +166,7 @@ int combine(MATH_DATA_COMPLEX *x, MATH_DATA_COMPLEX *y, MATH_DATA_COMPLEX *resul
     MATH_DATA_COMPLEX *out = x;
     if (result != nullptr) {
         result->pointNum = n;
-        set_mode(result, mode_of(x));
+        set_mode(result, mode_value(&x->mode));
         out = result;
     }
     if (n != m && m != 1) {
@@ -280,8 +276,8 @@ int MATH_complex_set_element(MATH_DATA_COMPLEX *data, int id, MATH_ENUM_COMPLEX_
     }
     double *ra = &data->real_amp[id];
     double *ip = &data->imag_pha[id];
-    const int32_t given = mode_value(&mode);
-    if (given == mode_of(data)) {
+    const int given = mode_value(&mode);
+    if (given == mode_value(&data->mode)) {
         *ra = real_amp_Data;
         *ip = imag_pha_Data;
     } else if (given == MODE_IQ) {
@@ -297,10 +293,10 @@ int MATH_complex_polar(MATH_DATA_COMPLEX *inputData) noexcept
     if (!has_arrays(inputData)) {
         return 1;
     }
-    if (mode_of(inputData) == MODE_AP) {
+    if (mode_value(&inputData->mode) == MODE_AP) {
         return 0;
     }
-    set_mode(inputData, MODE_AP);
+    inputData->mode = MODE_AP;
     const int n = inputData->pointNum;
     double *ra = inputData->real_amp;
     double *ip = inputData->imag_pha;
@@ -315,10 +311,10 @@ int MATH_complex_orthogonal(MATH_DATA_COMPLEX *inputData) noexcept
     if (!has_arrays(inputData)) {
         return 1;
     }
-    if (mode_of(inputData) == MODE_IQ) {
+    if (mode_value(&inputData->mode) == MODE_IQ) {
         return 0;
     }
-    set_mode(inputData, MODE_IQ);
+    inputData->mode = MODE_IQ;
     const int n = inputData->pointNum;
     double *ra = inputData->real_amp;
     double *ip = inputData->imag_pha;
@@ -335,7 +331,7 @@ int MATH_complex_scale(MATH_DATA_COMPLEX *inputData, double factor,
         return 1;
     }
     const int n = inputData->pointNum;
-    const int32_t mode = mode_of(inputData);
+    const int mode = mode_value(&inputData->mode);
     MATH_DATA_COMPLEX *out = inputData;
     if (result != nullptr) {
         result->pointNum = n;
@@ -374,7 +370,7 @@ int MATH_complex_conj(MATH_DATA_COMPLEX *inputData, MATH_DATA_COMPLEX *result) n
     MATH_DATA_COMPLEX *out = inputData;
     if (result != nullptr) {
         result->pointNum = n;
-        set_mode(result, mode_of(inputData));
+        set_mode(result, mode_value(&inputData->mode));
         out = result;
     }
     // Negating the second value conjugates in either form: Q -> -Q, or P -> -P.
@@ -430,7 +426,7 @@ void MATH_complex_print(const MATH_DATA_COMPLEX *inputData) noexcept
         return;
     }
     std::printf("Complex Vector: point number = %d, mode = ", n);
-    std::printf("%s\n", mode_of(inputData) == MODE_IQ ? "I/Q" : "A/P");
+    std::printf("%s\n", mode_value(&inputData->mode) == MODE_IQ ? "I/Q" : "A/P");
     for (int i = 0; i < n; ++i) {
         std::printf("data%d = (%f, %f)\n", i, inputData->real_amp[i], inputData->imag_pha[i]);
     }
