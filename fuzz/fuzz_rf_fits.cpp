@@ -285,7 +285,7 @@ void index_fits(Input &in)
         // after dt has been tested.
         if (!dp || !op) want = 1;
         else if (n <= 0) want = 2;
-        else if (dt <= 0) want = 3;
+        else if (!(dt > 0)) want = 3; // NaN included
         else if (n < 32) want = 2;
         KF_CHECK(st == want);
         for (int i = 0; i < n; ++i) {
