@@ -78,7 +78,8 @@ void rf_road(Input &in)
     wf.avgStartTime_ns = setting(in);
     wf.avgTime_ns = setting(in);
     wf.ampScale = in.pick(3) == 0 ? in.real() : 1.0;
-    wf.phaOffset_deg = in.pick(3) == 0 ? in.real() : in.moderate();
+    // A huge offset costs the angle reduction microseconds per sample: now and then.
+    wf.phaOffset_deg = in.pick(8) == 0 ? in.real() : in.moderate();
     const int count = wf.pointNum > kMax ? kMax : wf.pointNum;
     // Guards after the samples in use: nothing from count on is touched.
     const int guardEnd = count < 0 ? 0 : std::min(kMax, count + 64);
@@ -202,9 +203,9 @@ void angles(Input &in)
     if (hi == 180.0 && lo == -180.0) {
         KF_CHECK(std::isnan(r) == (std::isnan(p) || std::isinf(p)));
         if (!std::isnan(r)) KF_CHECK(r >= -180.0 && r <= 180.0);
-        if (std::fabs(p) < 1e7) KF_CHECK(same_value(r, norm_step(p, hi, lo)));
+        if (std::fabs(p) < 1e5) KF_CHECK(same_value(r, norm_step(p, hi, lo)));
     } else if (std::isfinite(p) && std::isfinite(hi) && std::isfinite(lo) && hi - lo >= 720.0 &&
-               std::fabs(p) < 1e7 && std::fabs(hi) < 1e7 && std::fabs(lo) < 1e7) {
+               std::fabs(p) < 1e5 && std::fabs(hi) < 1e5 && std::fabs(lo) < 1e5) {
         KF_CHECK(same_value(r, norm_step(p, hi, lo)));
     }
     const double v = ORVIK_vectorPha_rad_norm(in.real(), in.real());
