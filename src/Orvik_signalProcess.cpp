@@ -1,0 +1,602 @@
+/*
+ * Orvik_signalProcess.cpp - RF and analog waveform records: demodulation,
+ * amplitude/phase, scaling and window averages.
+ */
+#include "Orvik_signalProcess.h"
+
+#include "MathLib_dataProcess_statistics.h"
+#include "detail/short_conversion.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+// Two units in the last place above the double nearest pi/2: the value the
+// phase of a point on the imaginary axis has always had in this library.
+constexpr double kHalfPi = 1.570796326794897;
+constexpr double kTurn = 360.0;
+constexpr int kArrayLength = ORVIK_WF_POINT_NUM_MAX;
+
+// The double nearest 3*pi/7 = 2*pi*3/14: the reference phase advances by
+// three IF periods every 14 samples.
+constexpr double kPhaStep = 1.3463968515384828;
+constexpr int kPeriod = 14;
+
+double nan_value() noexcept
+{
+    return std::numeric_limits<double>::quiet_NaN();
+}
+
+// ---------------------------------------------------------------------------
+// Phase of an I/Q pair.
+
+double vector_phase(double I, double Q) noexcept
+{
+    if (I == 0.0) {
+        if (Q == 0.0) {
+            return 0.0;
+        }
+        if (Q > 0.0) {
+            return kHalfPi;
+        }
+        if (Q < 0.0) {
+            return -kHalfPi;
+        }
+        return Q; // NaN
+    }
+    if (I > 0.0) {
+        return std::atan(Q / I);
+    }
+    // I < 0 or NaN (a NaN I makes atan NaN whichever branch follows).
+    if (Q > 0.0) {
+        return std::atan(Q / I) + kPi;
+    }
+    return std::atan(Q / I) - kPi;
+}
+
+// ---------------------------------------------------------------------------
+// Angle into a window by whole turns.
+//
+// The defining procedure steps by one turn at a time: while r > hi or r < lo,
+// { if r > hi: r = r - 360; if r < lo: r = r + 360 }, every step rounded. Its
+// work grows with |r| / 360, and from 2^56 on the steps are no longer exact
+// (they round to 352, 384, 256 or 512 by binade), so a shortcut by fmod would
+// not give the same result. The code below follows the same sequence of
+// rounded values, but passes over runs of equal steps in one operation: within
+// one binade of r every step rounds alike (in the binade of ulp 16 the step
+// 360 is a tie and alternates once, 368 then 352 for ever), so n steps are one
+// exact subtraction of n * step. That bounds the work by a few iterations per
+// binade.
+
+struct Steps {
+    double value;
+    bool stuck; // a step of 360 no longer changes value
+};
+
+// Pass over a run of equal downward steps from x (x > h, |x| >= 4096, x
+// finite), stopping safely before h and before the edge of x's binade.
+double skip_equal_steps_down(double x, double h) noexcept
+{
+    const double y1 = x - kTurn;
+    const double y2 = y1 - kTurn;
+    const double step = x - y1; // exact: x and y1 are within a factor of 2
+    if (step == 0.0 || y1 - y2 != step) {
+        return x; // stuck at the next step, or the tie of the ulp-16 binade not settled
+    }
+    const double mag = std::fabs(x);
+    int e = 0;
+    std::frexp(mag, &e); // mag in [2^(e-1), 2^e)
+    const double lower = std::ldexp(1.0, e - 1);
+    // Room left in the binade in the direction of the steps (exact by
+    // Sterbenz), less two turns so that every step skipped stays inside it.
+    const double room = (x > 0.0 ? mag - lower : 2.0 * lower - mag) - 2.0 * kTurn;
+    if (!(room > 0.0)) {
+        return x;
+    }
+    // Margins of a few steps absorb the rounding of the two quotients.
+    const double inBinade = std::floor(room / step) - 3.0;
+    const double aboveLimit = std::floor((x - h) / step * (1.0 - 0x1p-50)) - 4.0;
+    const double n = inBinade < aboveLimit ? inBinade : aboveLimit;
+    if (!(n >= 2.0)) {
+        return x;
+    }
+    // n * step < room and x - n * step lie in x's binade on the lattice of its
+    // ulp: both are exact.
+    return x - n * step;
+}
+
+// The downward steps from x > h until the value is not above h.
+Steps step_down(double x, double h) noexcept
+{
+    for (;;) {
+        const double y = x - kTurn;
+        if (y == x) {
+            return {x, true};
+        }
+        x = y;
+        if (!(x > h)) {
+            return {x, false};
+        }
+        if (std::fabs(x) >= 4096.0) {
+            x = skip_equal_steps_down(x, h);
+        }
+    }
+}
+
+// An exact zero reached by steps is +0 (x + 360 = 0 rounds to +0), whichever
+// direction it came from; a mirrored result would carry the other sign.
+double positive_zero(double v) noexcept
+{
+    return v == 0.0 ? 0.0 : v;
+}
+
+// The upward steps from x < l: the mirror image (rounding to nearest is
+// symmetric in sign, so fl(x + 360) = -fl(-x - 360), but for the sign of an
+// exact zero).
+Steps step_up(double x, double l) noexcept
+{
+    const Steps s = step_down(-x, -l);
+    return {positive_zero(-s.value), s.stuck};
+}
+
+std::int64_t floor_div(std::int64_t a, std::int64_t b) noexcept
+{
+    std::int64_t q = a / b;
+    if ((a % b) != 0 && ((a % b) < 0) != (b < 0)) {
+        --q;
+    }
+    return q;
+}
+
+// Largest x - 360k not above h, exactly, rounded once to a double. x is an
+// integer (|x| > 2^62, where a step no longer changes it), h is finite.
+double reduce_down(double x, double h) noexcept
+{
+    const auto fx = static_cast<std::int64_t>(std::fmod(x, kTurn)); // exact, |fx| < 360
+    if (std::fabs(h) < 0x1p62) {
+        // The result is an integer, so "not above h" is "not above floor(h)".
+        const auto H = static_cast<std::int64_t>(std::floor(h));
+        return static_cast<double>(fx + 360 * floor_div(H - fx, 360));
+    }
+    // h is an integer as well: the result is h - ((h - x) mod 360).
+    const auto fh = static_cast<std::int64_t>(std::fmod(h, kTurn));
+    std::int64_t g = (fh - fx) % 360;
+    if (g < 0) {
+        g += 360;
+    }
+    return h - static_cast<double>(g);
+}
+
+double reduce_up(double x, double l) noexcept
+{
+    return positive_zero(-reduce_down(-x, -l));
+}
+
+// The stepping itself, near the window. A window narrower than a turn that
+// lies between two turns of r makes the values repeat; Brent's cycle test
+// finds that, and the cap bounds the work whatever happens.
+double settle(double r, double hi, double lo) noexcept
+{
+    double saved = r;
+    long power = 1;
+    long length = 0;
+    for (int i = 0; i < 4096; ++i) {
+        if (!(r > hi) && !(r < lo)) {
+            return r;
+        }
+        if (r > hi) {
+            r = r - kTurn;
+        }
+        if (r < lo) {
+            r = r + kTurn;
+        }
+        if (r == saved) {
+            return nan_value(); // the steps repeat for ever
+        }
+        if (++length == power) {
+            saved = r;
+            power *= 2;
+            length = 0;
+        }
+    }
+    return nan_value();
+}
+
+double norm_phase_far(double r, double hi, double lo) noexcept
+{
+    if (lo > hi) {
+        return nan_value(); // every angle is above or below: no turn ends it
+    }
+    if (std::isinf(r)) {
+        return nan_value();
+    }
+    if (r > hi) {
+        const Steps s = step_down(r, hi);
+        if (s.stuck) {
+            if (std::isinf(hi)) {
+                return nan_value(); // hi is -inf: no turn gets below it
+            }
+            const double v = reduce_down(s.value, hi);
+            return v < lo ? nan_value() : v;
+        }
+        r = s.value;
+        if (r < lo) {
+            r = r + kTurn; // the second test of the same step
+        }
+    } else {
+        const Steps s = step_up(r, lo);
+        if (s.stuck) {
+            if (std::isinf(lo)) {
+                return nan_value();
+            }
+            const double v = reduce_up(s.value, lo);
+            return v > hi ? nan_value() : v;
+        }
+        r = s.value;
+    }
+    return settle(r, hi, lo);
+}
+
+inline double norm_phase(double pha, double hi, double lo) noexcept
+{
+    if (!(pha > hi) && !(pha < lo)) {
+        return pha; // in the window (or NaN)
+    }
+    return norm_phase_far(pha, hi, lo);
+}
+
+double phase_deg(double offset_deg, double I, double Q) noexcept
+{
+    return norm_phase(offset_deg + vector_phase(I, Q) * 180.0 / kPi, 180.0, -180.0);
+}
+
+// ---------------------------------------------------------------------------
+// Averaging window.
+
+struct Window {
+    int start;
+    int length; // <= 0: empty
+};
+
+// A double that truncates into the signed 32-bit range (NaN does not).
+bool fits_int32(double v) noexcept
+{
+    return v > -2147483649.0 && v < 2147483648.0;
+}
+
+// Forms the window from the settings, each read once. Refuses (false)
+// non-finite settings, a start or length beyond 32 bits and a start before
+// sample 0; what it accepts lies within the arrays or is empty.
+bool averaging_window(double sampleFreq_MHz, double sampleDelay_ns, double avgStartTime_ns,
+                      double avgTime_ns, Window *w) noexcept
+{
+    if (!std::isfinite(sampleFreq_MHz) || !std::isfinite(sampleDelay_ns) ||
+        !std::isfinite(avgStartTime_ns) || !std::isfinite(avgTime_ns)) {
+        return false;
+    }
+    const double start = (avgStartTime_ns - sampleDelay_ns) * sampleFreq_MHz / 1000.0;
+    const double length = sampleFreq_MHz * avgTime_ns / 1000.0;
+    if (!fits_int32(start) || !fits_int32(length)) {
+        return false;
+    }
+    w->start = static_cast<int>(start);
+    w->length = static_cast<int>(length);
+    if (w->start < 0) {
+        return false;
+    }
+    // A window running past the arrays is cut to end one short of the last
+    // index; one that ends exactly at the last index is kept whole.
+    if (static_cast<std::int64_t>(w->start) + w->length > kArrayLength) {
+        w->length = kArrayLength - 1 - w->start;
+    }
+    return true;
+}
+
+std::int16_t window_mean(const std::int16_t *data, const Window &w) noexcept
+{
+    // start + length <= 65536 whenever length > 0; an empty window reads nothing.
+    return w.length > 0 ? MATHLIB_avg_short(data + w.start, w.length) : std::int16_t(0);
+}
+
+// ---------------------------------------------------------------------------
+// Windowed demodulation.
+//
+// Each output is the running sum of 2 * x * coefficient / 14 minus the running
+// sum 14 samples earlier. The running sums of the last 14 samples are kept in
+// a history (in place of a shifted delay line), and the samples are taken in
+// blocks of 56 = 4 * 14 so that every block starts at the same coefficient and
+// history position: the products of a block are independent (and vectorise),
+// the running sums are added one by one in sample order as the definition has them,
+// and the differences and their conversions are again independent.
+
+constexpr int kBlock = 4 * kPeriod;
+
+int demodulate(const std::int16_t *raw, int pointNum, int demodIdCur, std::int16_t *outI,
+               std::int16_t *outQ) noexcept
+{
+    double cs[kPeriod];
+    double sn[kPeriod];
+    for (int k = 0; k < kPeriod; ++k) {
+        cs[k] = std::cos(static_cast<double>(k) * kPhaStep);
+        sn[k] = std::sin(static_cast<double>(k) * kPhaStep);
+    }
+    // Coefficients of the 56 sample positions of a block.
+    const int first = demodIdCur % kPeriod;
+    double coefI[kBlock];
+    double coefQ[kBlock];
+    for (int j = 0; j < kBlock; ++j) {
+        coefI[j] = cs[(first + j) % kPeriod];
+        coefQ[j] = sn[(first + j) % kPeriod];
+    }
+    // hist[j], j < 14: the running sum 14 - j samples before the block (0
+    // before the first sample); hist[14 + j]: the running sum after sample j
+    // of the block.
+    double histI[kPeriod + kBlock] = {};
+    double histQ[kPeriod + kBlock] = {};
+    double accI = 0.0;
+    double accQ = 0.0;
+    const std::int64_t n = pointNum;
+    for (std::int64_t i0 = 0; i0 < n; i0 += kBlock) {
+        const int len = n - i0 < kBlock ? static_cast<int>(n - i0) : kBlock;
+        // A last, partial block is read from a zero-padded copy: the sums past
+        // the last sample feed no output, and every loop keeps a fixed length.
+        const std::int16_t *src = raw + i0;
+        std::int16_t padded[kBlock];
+        if (len < kBlock) {
+            std::memset(padded, 0, sizeof padded);
+            std::memcpy(padded, src, static_cast<std::size_t>(len) * sizeof(std::int16_t));
+            src = padded;
+        }
+        double x2[kBlock];
+        for (int j = 0; j < kBlock; ++j) {
+            x2[j] = 2.0 * static_cast<double>(src[j]);
+        }
+        double termI[kBlock];
+        double termQ[kBlock];
+        for (int j = 0; j < kBlock; ++j) {
+            termI[j] = x2[j] * coefI[j] / 14.0;
+            termQ[j] = x2[j] * coefQ[j] / 14.0;
+        }
+        for (int j = 0; j < kBlock; ++j) {
+            accI = accI + termI[j];
+            accQ = accQ + termQ[j];
+            histI[kPeriod + j] = accI;
+            histQ[kPeriod + j] = accQ;
+        }
+        std::int16_t blockI[kBlock];
+        std::int16_t blockQ[kBlock];
+        for (int j = 0; j < kBlock; ++j) {
+            blockI[j] = krevlin::detail::to_short(histI[kPeriod + j] - histI[j]);
+            blockQ[j] = krevlin::detail::to_short(histQ[kPeriod + j] - histQ[j]);
+        }
+        std::memcpy(outI + i0, blockI, static_cast<std::size_t>(len) * sizeof(std::int16_t));
+        std::memcpy(outQ + i0, blockQ, static_cast<std::size_t>(len) * sizeof(std::int16_t));
+        for (int j = 0; j < kPeriod; ++j) {
+            histI[j] = histI[kBlock + j];
+            histQ[j] = histQ[kBlock + j];
+        }
+    }
+    return 0;
+}
+
+// Halved differences of two samples: |difference| <= 65535, so the halves,
+// truncated toward zero, always fit 16 bits.
+inline void store_iq(std::int16_t *outI, std::int16_t *outQ, int i, int dI, int dQ) noexcept
+{
+    outI[i] = static_cast<std::int16_t>(dI / 2);
+    outQ[i] = static_cast<std::int16_t>(dQ / 2);
+}
+
+int clamp_count(int pointNum) noexcept
+{
+    return pointNum > kArrayLength ? kArrayLength : pointNum;
+}
+
+} // namespace
+
+extern "C" {
+
+double ORVIK_vectorPha_rad_norm(double I, double Q) noexcept
+{
+    return vector_phase(I, Q);
+}
+
+double ORVIK_normPha_deg(double pha_deg, double hiLimit, double loLimit) noexcept
+{
+    return norm_phase(pha_deg, hiLimit, loLimit);
+}
+
+int ORVIK_initRFWaveform(ORVIK_struc_RFWaveform *wf, int pointNum) noexcept
+{
+    if (wf == nullptr) {
+        return -1;
+    }
+    // Field by field: the volatile fields are written as volatile objects.
+    wf->chId = 0;
+    wf->valid = 0;
+    wf->pointNum = 0;
+    wf->demodCoefIdCur = 0;
+    wf->sampleFreq_MHz = 0.0;
+    wf->sampleDelay_ns = 0.0;
+    wf->avgStartTime_ns = 0.0;
+    wf->avgTime_ns = 0.0;
+    std::memset(wf->wfRaw, 0, sizeof wf->wfRaw);
+    std::memset(wf->wfI, 0, sizeof wf->wfI);
+    std::memset(wf->wfQ, 0, sizeof wf->wfQ);
+    std::memset(wf->wfAmp, 0, sizeof wf->wfAmp);
+    std::memset(wf->wfPha_deg, 0, sizeof wf->wfPha_deg);
+    wf->ampScale = 0.0;
+    wf->phaOffset_deg = 0.0;
+    wf->avgDataI = 0.0;
+    wf->avgDataQ = 0.0;
+    wf->avgDataAmp = 0.0;
+    wf->avgDataPha_deg = 0.0;
+    wf->pointNum = pointNum;
+    wf->ampScale = 1.0;
+    return 0;
+}
+
+int ORVIK_initAnalogWaveform(ORVIK_struc_analogWaveform *wf, int pointNum) noexcept
+{
+    if (wf == nullptr) {
+        return -1;
+    }
+    wf->chId = 0;
+    wf->pointNum = 0;
+    wf->sampleFreq_MHz = 0.0;
+    wf->sampleDelay_ns = 0.0;
+    wf->avgStartTime_ns = 0.0;
+    wf->avgTime_ns = 0.0;
+    std::memset(wf->wfRaw, 0, sizeof wf->wfRaw);
+    std::memset(wf->wfAmp, 0, sizeof wf->wfAmp);
+    wf->ampScale = 0.0;
+    wf->avgData = 0.0;
+    wf->pointNum = pointNum;
+    wf->ampScale = 1.0;
+    return 0;
+}
+
+int ORVIK_RFWaveformIQ2AP(ORVIK_struc_RFWaveform *wf) noexcept
+{
+    if (wf == nullptr) {
+        return -1;
+    }
+    const int count = clamp_count(wf->pointNum);
+    for (int i = 0; i < count; ++i) {
+        const double I = wf->wfI[i];
+        const double Q = wf->wfQ[i];
+        // ampScale and phaOffset_deg are volatile: read for every sample.
+        wf->wfAmp[i] = std::sqrt(I * I + Q * Q) * wf->ampScale;
+        wf->wfPha_deg[i] = phase_deg(wf->phaOffset_deg, I, Q);
+    }
+    return 0;
+}
+
+int ORVIK_RFWaveformAvg(ORVIK_struc_RFWaveform *wf) noexcept
+{
+    if (wf == nullptr) {
+        return -1;
+    }
+    Window w{};
+    if (!averaging_window(wf->sampleFreq_MHz, wf->sampleDelay_ns, wf->avgStartTime_ns,
+                          wf->avgTime_ns, &w)) {
+        return -1;
+    }
+    wf->avgDataI = window_mean(wf->wfI, w);
+    wf->avgDataQ = window_mean(wf->wfQ, w);
+    // Read back from the record, once for the amplitude and once for the phase.
+    {
+        const double I = wf->avgDataI;
+        const double Q = wf->avgDataQ;
+        wf->avgDataAmp = std::sqrt(I * I + Q * Q) * wf->ampScale;
+    }
+    {
+        const double I = wf->avgDataI;
+        const double Q = wf->avgDataQ;
+        wf->avgDataPha_deg = phase_deg(wf->phaOffset_deg, I, Q);
+    }
+    return 0;
+}
+
+int ORVIK_analogWaveformScale(ORVIK_struc_analogWaveform *wf) noexcept
+{
+    if (wf == nullptr) {
+        return -1;
+    }
+    const int count = clamp_count(wf->pointNum);
+    for (int i = 0; i < count; ++i) {
+        wf->wfAmp[i] = wf->ampScale * static_cast<double>(wf->wfRaw[i]);
+    }
+    return 0;
+}
+
+int ORVIK_analogWaveformAvg(ORVIK_struc_analogWaveform *wf) noexcept
+{
+    if (wf == nullptr) {
+        return -1;
+    }
+    Window w{};
+    if (!averaging_window(wf->sampleFreq_MHz, wf->sampleDelay_ns, wf->avgStartTime_ns,
+                          wf->avgTime_ns, &w)) {
+        return -1;
+    }
+    const double mean = window_mean(wf->wfRaw, w);
+    wf->avgData = wf->ampScale * mean;
+    return 0;
+}
+
+int ORVIK_rfDemod(const int16_t *rawDataBuf, int pointNum, int demodIdCur, int16_t *IOutBuf,
+                  int16_t *QOutBuf) noexcept
+{
+    if (rawDataBuf == nullptr || IOutBuf == nullptr || QOutBuf == nullptr || pointNum <= 0 ||
+        demodIdCur < 0) {
+        return -1;
+    }
+    return demodulate(rawDataBuf, pointNum, demodIdCur, IOutBuf, QOutBuf);
+}
+
+int ORVIK_rfDemod_IQ(const int16_t *rawDataBuf, int pointNum, int16_t *IOutBuf,
+                     int16_t *QOutBuf) noexcept
+{
+    if (rawDataBuf == nullptr || IOutBuf == nullptr || QOutBuf == nullptr || pointNum <= 3) {
+        return -1;
+    }
+    // theta_n = n pi / 2: the four phases of the output index pick the
+    // differences; taken four outputs at a time.
+    const int last = pointNum - 4;
+    int i = 0;
+    for (; i + 3 <= last; i += 4) {
+        const int r0 = rawDataBuf[i];
+        const int r1 = rawDataBuf[i + 1];
+        const int r2 = rawDataBuf[i + 2];
+        const int r3 = rawDataBuf[i + 3];
+        const int r4 = rawDataBuf[i + 4];
+        const int r5 = rawDataBuf[i + 5];
+        const int r6 = rawDataBuf[i + 6];
+        store_iq(IOutBuf, QOutBuf, i, r0 - r2, r1 - r3);
+        store_iq(IOutBuf, QOutBuf, i + 1, r4 - r2, r1 - r3);
+        store_iq(IOutBuf, QOutBuf, i + 2, r4 - r2, r5 - r3);
+        store_iq(IOutBuf, QOutBuf, i + 3, r4 - r6, r5 - r3);
+    }
+    for (; i <= last; ++i) {
+        const int r0 = rawDataBuf[i];
+        const int r1 = rawDataBuf[i + 1];
+        const int r2 = rawDataBuf[i + 2];
+        const int r3 = rawDataBuf[i + 3];
+        switch (i & 3) {
+        case 0:
+            store_iq(IOutBuf, QOutBuf, i, r0 - r2, r1 - r3);
+            break;
+        case 1:
+            store_iq(IOutBuf, QOutBuf, i, r3 - r1, r0 - r2);
+            break;
+        case 2:
+            store_iq(IOutBuf, QOutBuf, i, r2 - r0, r3 - r1);
+            break;
+        default:
+            store_iq(IOutBuf, QOutBuf, i, r1 - r3, r2 - r0);
+            break;
+        }
+    }
+    // The last three outputs copy the last one formed.
+    for (int k = last + 1; k < pointNum; ++k) {
+        IOutBuf[k] = IOutBuf[last];
+        QOutBuf[k] = QOutBuf[last];
+    }
+    return 0;
+}
+
+int ORVIK_RFWaveformDemod(ORVIK_struc_RFWaveform *wf) noexcept
+{
+    if (wf == nullptr) {
+        return -1;
+    }
+    return ORVIK_rfDemod(wf->wfRaw, clamp_count(wf->pointNum), wf->demodCoefIdCur, wf->wfI,
+                         wf->wfQ);
+}
+
+} // extern "C"
