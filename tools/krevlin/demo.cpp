@@ -2,10 +2,12 @@
  * krevlin demo - the library at work on built-in data.
  *
  * The report is made of sections, each from a file of its own with its own
- * flags: the waveform road (demo_waveform.cpp). A later section is one more
- * add_*_options call and one more *_report call below.
+ * flags: the waveform road (demo_waveform.cpp), then the IQ modulator
+ * calibration and the measurement fits (demo_calib.cpp). A later section is
+ * one more add_*_options call and one more *_report call below.
  */
 #include "commands.h"
+#include "demo_calib.h"
 #include "demo_waveform.h"
 
 #include <cstdio>
@@ -16,7 +18,7 @@ namespace krevlin_tool {
 void register_demo(CLI::App &app, int &status)
 {
     CLI::App *cmd = app.add_subcommand(
-        "demo", "Synthesise one RF acquisition and recover its amplitude and phase");
+        "demo", "Synthesise an RF acquisition, an IQ modulator and I/Q scans, and recover them");
     cmd->footer("Example: krevlin demo --amplitude 12000 --phase -60 --noise 100 "
                 "--window-start 2000 --window-length 50000\n"
                 "Exit status: 0 recovered within the bound, 1 outside it, other values "
@@ -26,7 +28,15 @@ void register_demo(CLI::App &app, int &status)
     cmd->callback([waveform, &status]() {
         check_waveform_demo_settings(*waveform);
         std::printf("krevlin demo: one RF acquisition through the waveform road\n\n");
-        status = demo_waveform_report(*waveform, stdout);
+        const int waveformStatus = demo_waveform_report(*waveform, stdout);
+        std::printf("\n");
+        const int calibStatus = demo_calibration_report(stdout);
+        std::printf("\n");
+        const int fitsStatus = demo_fits_report(stdout);
+        // The first section that failed gives the exit status.
+        status = waveformStatus != 0 ? waveformStatus
+                 : calibStatus != 0  ? calibStatus
+                                     : fitsStatus;
     });
 }
 
