@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #if KREVLIN_HAVE_AVX2_KERNELS || defined(__SSE2__)
 #include <immintrin.h>
@@ -377,11 +378,14 @@ int clamp_count(int pointNum) noexcept
 namespace krevlin {
 namespace detail {
 
-void rf_demod(Isa isa, const std::int16_t *raw, int pointNum, int demodIdCur, std::int16_t *outI,
-              std::int16_t *outQ) noexcept
+namespace {
+
+// The 14 coefficients, recomputed on every call, and those of the 56 sample
+// positions of a block (every block starts at the same one), then the loop.
+template <class Out>
+void demod_dispatch(Isa isa, const std::int16_t *raw, int pointNum, int demodIdCur, Out *outI,
+                    Out *outQ) noexcept
 {
-    // The 14 coefficients, recomputed on every call, and those of the 56
-    // sample positions of a block (every block starts at the same one).
     double cs[kPeriod];
     double sn[kPeriod];
     for (int k = 0; k < kPeriod; ++k) {
@@ -404,6 +408,20 @@ void rf_demod(Isa isa, const std::int16_t *raw, int pointNum, int demodIdCur, st
 #endif
     static_cast<void>(isa);
     demod_baseline::demodulate(raw, pointNum, coefI, coefQ, outI, outQ);
+}
+
+} // namespace
+
+void rf_demod(Isa isa, const std::int16_t *raw, int pointNum, int demodIdCur, std::int16_t *outI,
+              std::int16_t *outQ) noexcept
+{
+    demod_dispatch(isa, raw, pointNum, demodIdCur, outI, outQ);
+}
+
+void rf_demod_differences(Isa isa, const std::int16_t *raw, int pointNum, int demodIdCur,
+                          double *outI, double *outQ) noexcept
+{
+    demod_dispatch(isa, raw, pointNum, demodIdCur, outI, outQ);
 }
 
 void rf_iq2ap(Isa isa, const std::int16_t *wfI, const std::int16_t *wfQ, int count,

@@ -18,6 +18,11 @@ namespace detail {
 void rf_demod(Isa isa, const std::int16_t *raw, int pointNum, int demodIdCur, std::int16_t *outI,
               std::int16_t *outQ) noexcept;
 
+/* The same loop with the differences of the running sums stored as they
+ * are, before their conversion to 16 bits (for the tests). */
+void rf_demod_differences(Isa isa, const std::int16_t *raw, int pointNum, int demodIdCur,
+                          double *outI, double *outQ) noexcept;
+
 /* Amplitude and phase of count >= 1 I/Q samples into wfAmp and wfPha_deg, the
  * two settings read from their record fields once for every sample; isa must
  * be available. */
