@@ -5,6 +5,8 @@
 #include "MATH_matrix_computation.h"
 
 #include "MATH_required_interface.h"
+#include "detail/cpu_dispatch.h"
+#include "detail/lu_kernels.h"
 #include "detail/matrix_access.h"
 
 #include <cmath>
@@ -226,6 +228,37 @@ void mul_a_row_b_col(const double *__restrict a, const double *__restrict b, dou
             }
         }
     }
+}
+
+// Column steps of the LU decomposition of a column-major matrix, once for
+// the baseline instruction set and once for AVX2 (detail/lu_kernel.inc).
+namespace lu_baseline {
+#define KREVLIN_LU_LANES 2
+#include "detail/lu_kernel.inc"
+#undef KREVLIN_LU_LANES
+} // namespace lu_baseline
+
+#if KREVLIN_HAVE_AVX2_KERNELS
+KREVLIN_AVX2_BEGIN
+namespace lu_avx2 {
+#define KREVLIN_LU_LANES 4
+#include "detail/lu_kernel.inc"
+#undef KREVLIN_LU_LANES
+} // namespace lu_avx2
+KREVLIN_AVX2_END
+#endif
+
+void crout_column(krevlin::detail::Isa isa, double *a, ptrdiff_t ld, ptrdiff_t n,
+                  ptrdiff_t j) noexcept
+{
+#if KREVLIN_HAVE_AVX2_KERNELS
+    if (isa == krevlin::detail::Isa::avx2) {
+        lu_avx2::crout_column(a, ld, n, j);
+        return;
+    }
+#endif
+    static_cast<void>(isa);
+    lu_baseline::crout_column(a, ld, n, j);
 }
 
 } // namespace
@@ -488,20 +521,25 @@ void MATH_matrix_print(const MATH_DATA_MATRIX *matrixIn) noexcept
     std::putchar('\n');
 }
 
+} // extern "C"
+
+namespace krevlin {
+namespace detail {
+
 /*
- * Crout's method with implicit partial pivoting, organised column step by
- * column step: at step j the pivot is chosen in column j, the rows are
- * interchanged, the multipliers L(i, j) are formed, and the products
- * L(i, j) * U(j, c) are subtracted from the trailing elements. Every element
- * (i, c) thus receives exactly Crout's sequence: A(i, c) minus L(i, k) * U(k, c)
- * for k = 0 .. min(i, c) - 1, one product at a time in increasing k, and below
- * the diagonal then the product with 1 / U(c, c); pivots are chosen from the
- * same values, so the factors are bit for bit those of the column-by-column
- * formulation. The subtraction sweep walks the unit stride of either storage
- * order innermost. Row interchanges move elements in place (no temporary row),
- * so no step after the scale vector can fail.
+ * Crout's method with implicit partial pivoting. Every element (i, c)
+ * receives exactly Crout's sequence: A(i, c) minus L(i, k) * U(k, c) for
+ * k = 0 .. min(i, c) - 1, one product at a time in increasing k, and below the
+ * diagonal then the product with 1 / U(c, c); pivots are chosen from the same
+ * values, so the factors are bit for bit those of the column-by-column
+ * formulation. A column-major matrix is factored column by column as that
+ * formulation has it (detail/lu_kernel.inc: column j takes its products from
+ * the finished columns before it, down its unit stride); a row-major one by
+ * steps that subtract L(i, j) * U(j, c) from the trailing elements, along its
+ * rows. Row interchanges move whole rows in place (no temporary row), so no
+ * step after the scale vector can fail.
  */
-int MATH_matrix_LU_decomp(MATH_DATA_MATRIX *A, int *permutation) noexcept
+int lu_decomp(Isa isa, MATH_DATA_MATRIX *A, int *permutation) noexcept
 {
     if (A == nullptr || A->data == nullptr || permutation == nullptr) {
         return 1;
@@ -533,7 +571,12 @@ int MATH_matrix_LU_decomp(MATH_DATA_MATRIX *A, int *permutation) noexcept
         scale[i] = 1.0 / big;
     }
 
+    const bool colMajor = is_col_major(A);
+    const ptrdiff_t ld = A->rowNum;
     for (ptrdiff_t j = 0; j < N; ++j) {
+        if (colMajor) {
+            crout_column(isa, a.data, ld, N, j);
+        }
         // Pivot search over the finished column; ">=" gives a tie to the later
         // row. A column of NaN keeps the diagonal row.
         double big = 0.0;
@@ -560,15 +603,8 @@ int MATH_matrix_LU_decomp(MATH_DATA_MATRIX *A, int *permutation) noexcept
         for (ptrdiff_t i = j + 1; i < N; ++i) {
             a.at(i, j) *= r;
         }
-        // Subtract L(i, j) * U(j, c) from every trailing element (i, c).
-        if (is_col_major(A)) {
-            const double *__restrict lj = &a.at(0, j);
-            for (ptrdiff_t c = j + 1; c < N; ++c) {
-                const double ujc = a.at(j, c);
-                double *__restrict col = &a.at(0, c);
-                update_range(col, lj, ujc, j + 1, N, kSubXS);
-            }
-        } else {
+        // Row-major: subtract L(i, j) * U(j, c) from every trailing element (i, c).
+        if (!colMajor) {
             const double *__restrict uj = &a.at(j, 0);
             for (ptrdiff_t i = j + 1; i < N; ++i) {
                 const double lij = a.at(i, j);
@@ -579,6 +615,16 @@ int MATH_matrix_LU_decomp(MATH_DATA_MATRIX *A, int *permutation) noexcept
     }
     MATH_buffer_delete(&scale);
     return 0;
+}
+
+} // namespace detail
+} // namespace krevlin
+
+extern "C" {
+
+int MATH_matrix_LU_decomp(MATH_DATA_MATRIX *A, int *permutation) noexcept
+{
+    return krevlin::detail::lu_decomp(krevlin::detail::best_isa(), A, permutation);
 }
 
 } // extern "C"

@@ -23,6 +23,7 @@
 #include "Orvik_signalProcess.h"
 #include "detail/cpu_dispatch.h"
 #include "detail/fir_kernels.h"
+#include "detail/lu_kernels.h"
 #include "detail/signal_kernels.h"
 
 #include "alloc_fail.h"
@@ -31,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -866,12 +868,21 @@ TEST(BitIdentity, LuDecompositionAndSquareSolveBothOrders)
             std::vector<double> pa(a);
             MATH_DATA_MATRIX F{n, n, order, fa.data()};
             MATH_DATA_MATRIX P{n, n, order, pa.data()};
-            std::vector<int> fperm(static_cast<std::size_t>(n), -1);
             std::vector<int> pperm(static_cast<std::size_t>(n), -1);
-            ASSERT_EQ(MATH_matrix_LU_decomp(&F, fperm.data()), plain_lu(&P, pperm.data())) << n;
-            ASSERT_EQ(fperm, pperm) << n << " order " << order;
-            ASSERT_EQ(0, std::memcmp(fa.data(), pa.data(), nn * sizeof(double)))
-                << n << " order " << order;
+            const int plainStatus = plain_lu(&P, pperm.data());
+            for (Isa isa : available_isas()) {
+                std::copy(a.begin(), a.end(), fa.begin());
+                std::vector<int> fperm(static_cast<std::size_t>(n), -1);
+                ASSERT_EQ(krevlin::detail::lu_decomp(isa, &F, fperm.data()), plainStatus) << n;
+                ASSERT_EQ(fperm, pperm) << isa_name(isa) << " n=" << n << " order " << order;
+                ASSERT_EQ(0, std::memcmp(fa.data(), pa.data(), nn * sizeof(double)))
+                    << isa_name(isa) << " n=" << n << " order " << order;
+            }
+            std::copy(a.begin(), a.end(), fa.begin());
+            std::vector<int> eperm(static_cast<std::size_t>(n), -1);
+            ASSERT_EQ(MATH_matrix_LU_decomp(&F, eperm.data()), plainStatus) << n;
+            ASSERT_EQ(eperm, pperm) << n;
+            ASSERT_EQ(0, std::memcmp(fa.data(), pa.data(), nn * sizeof(double))) << n;
 
             std::vector<double> sa(a);
             std::vector<double> qa(a);
