@@ -276,20 +276,16 @@ inline void iq2ap_sample(std::int16_t i16, std::int16_t q16, double ampScale, do
 // instruction set and once for AVX2 (see detail/iq2ap_kernel.inc).
 namespace iq2ap_baseline {
 #define KREVLIN_IQ2AP_LANES 2
-#define KREVLIN_IQ2AP_CHUNK 64
 #include "detail/iq2ap_kernel.inc"
 #undef KREVLIN_IQ2AP_LANES
-#undef KREVLIN_IQ2AP_CHUNK
 } // namespace iq2ap_baseline
 
 #if KREVLIN_HAVE_AVX2_KERNELS
 KREVLIN_AVX2_BEGIN
 namespace iq2ap_avx2 {
 #define KREVLIN_IQ2AP_LANES 4
-#define KREVLIN_IQ2AP_CHUNK 64
 #include "detail/iq2ap_kernel.inc"
 #undef KREVLIN_IQ2AP_LANES
-#undef KREVLIN_IQ2AP_CHUNK
 } // namespace iq2ap_avx2
 KREVLIN_AVX2_END
 #endif
