@@ -62,7 +62,6 @@ inline void update_range(double *__restrict y, const double *__restrict x, doubl
 // L(i, k) * U(k, j).
 const auto kAddXS = [](auto y, auto x, auto s) { return y + x * s; };
 const auto kAddSX = [](auto y, auto x, auto s) { return y + s * x; };
-const auto kSubXS = [](auto y, auto x, auto s) { return y - x * s; };
 const auto kSubSX = [](auto y, auto x, auto s) { return y - s * x; };
 
 // Replaces a pivot that is exactly zero, so that a singular matrix without a
