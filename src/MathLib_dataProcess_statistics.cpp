@@ -8,6 +8,7 @@
  */
 #include "MathLib_dataProcess_statistics.h"
 
+#include "detail/extremes.h"
 #include "detail/short_conversion.h"
 
 #include <cmath>
@@ -320,7 +321,8 @@ int16_t MATHLIB_max_short(const int16_t *dataIn, int pointNum) noexcept
 
 double MATHLIB_max_double(const double *dataIn, int pointNum) noexcept
 {
-    return extreme<double, true>(dataIn, pointNum);
+    return empty(dataIn, pointNum) ? 0.0
+                                   : krevlin::detail::running_extreme<true, false>(dataIn, pointNum);
 }
 
 int16_t MATHLIB_min_short(const int16_t *dataIn, int pointNum) noexcept
@@ -334,7 +336,8 @@ int16_t MATHLIB_min_short(const int16_t *dataIn, int pointNum) noexcept
 
 double MATHLIB_min_double(const double *dataIn, int pointNum) noexcept
 {
-    return extreme<double, false>(dataIn, pointNum);
+    return empty(dataIn, pointNum) ? 0.0
+                                   : krevlin::detail::running_extreme<false, false>(dataIn, pointNum);
 }
 
 int16_t MATHLIB_max_abs_short(const int16_t *dataIn, int pointNum) noexcept
@@ -348,7 +351,8 @@ int16_t MATHLIB_max_abs_short(const int16_t *dataIn, int pointNum) noexcept
 
 double MATHLIB_max_abs_double(const double *dataIn, int pointNum) noexcept
 {
-    return largest_magnitude(dataIn, pointNum);
+    return empty(dataIn, pointNum) ? 0.0
+                                   : krevlin::detail::running_extreme<true, true>(dataIn, pointNum);
 }
 
 int16_t MATHLIB_std_short(const int16_t *dataIn, int pointNum) noexcept

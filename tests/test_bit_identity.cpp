@@ -842,6 +842,57 @@ TEST(BitIdentity, TypedStatisticsDoubleEveryLength)
     }
 }
 
+TEST(BitIdentity, ExtremesOfDoublesWithNaNsZerosAndTies)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    std::mt19937 gen(53);
+    std::uniform_int_distribution<int> pick(0, 9);
+    std::uniform_real_distribution<double> u(-4.0, 4.0);
+    // Kinds: random values with NaNs; non-positive values whose maximum is a
+    // zero of either sign (and non-negative for the minimum); few distinct
+    // values (ties); infinities; NaN first.
+    for (int kind = 0; kind < 6; ++kind) {
+        for (int n : kLengths) {
+            if (n == 0) {
+                continue;
+            }
+            for (int trial = 0; trial < 3; ++trial) {
+                std::vector<double> x(static_cast<std::size_t>(n));
+                for (double &v : x) {
+                    const int p = pick(gen);
+                    switch (kind) {
+                    case 0: v = p == 0 ? nan : u(gen); break;
+                    case 1: v = p < 3 ? -0.0 : p < 6 ? 0.0 : -std::fabs(u(gen)); break;
+                    case 2: v = p < 3 ? 0.0 : p < 6 ? -0.0 : std::fabs(u(gen)); break;
+                    case 3: v = static_cast<double>(p % 3) - 1.0; break;
+                    case 4: v = p == 0 ? inf : p == 1 ? -inf : p == 2 ? nan : u(gen); break;
+                    default: v = u(gen); break;
+                    }
+                }
+                if (kind == 5) {
+                    x[0] = nan;
+                }
+                const double *p = x.data();
+                double maxAbs = std::fabs(p[0]);
+                for (int i = 1; i < n; ++i) {
+                    if (std::fabs(p[i]) > maxAbs) {
+                        maxAbs = std::fabs(p[i]);
+                    }
+                }
+                const double mx = plain_extreme<double, true>(p, n);
+                const double mn = plain_extreme<double, false>(p, n);
+                ASSERT_TRUE(same_bits(MATHLIB_max_double(p, n), mx)) << kind << " n=" << n;
+                ASSERT_TRUE(same_bits(MATHLIB_min_double(p, n), mn)) << kind << " n=" << n;
+                ASSERT_TRUE(same_bits(MATHLIB_max_abs_double(p, n), maxAbs)) << kind << " n=" << n;
+                ASSERT_TRUE(same_bits(MATH_statistic_max(p, n), mx)) << kind << " n=" << n;
+                ASSERT_TRUE(same_bits(MATH_statistic_min(p, n), mn)) << kind << " n=" << n;
+                ASSERT_TRUE(same_bits(MATH_statistic_max_abs(p, n), maxAbs)) << kind << " n=" << n;
+            }
+        }
+    }
+}
+
 // ===========================================================================
 // LU decomposition and the solver
 
