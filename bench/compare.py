@@ -273,14 +273,10 @@ def check_references(lib):
 # Timing.
 
 def best_time(fn, repetitions, min_time):
+    """Seconds per call: the best of `repetitions` runs of at least min_time."""
     timer = timeit.Timer(fn)
-    number, _ = timer.autorange()
-    while True:
-        if number * 1e-9 > 0:  # autorange aims at 0.2 s; scale to min_time
-            pass
-        t = timer.timeit(number)
-        if t >= min_time or number > 1 << 30:
-            break
+    number = 1
+    while timer.timeit(number) < min_time:
         number *= 2
     return min(timer.repeat(repetitions, number)) / number
 
@@ -426,6 +422,8 @@ def main():
     args = ap.parse_args()
 
     if not args.no_build:
+        if not os.path.exists(os.path.join(args.build, 'CMakeCache.txt')):
+            subprocess.run(['cmake', '--preset', 'default'], cwd=ROOT, check=True, stdout=subprocess.DEVNULL)
         subprocess.run(['cmake', '--build', args.build, '--target', 'krevlin_bench', 'Krevlin'],
                        check=True, stdout=subprocess.DEVNULL)
     bench = os.path.join(args.build, 'bench', 'krevlin_bench')
