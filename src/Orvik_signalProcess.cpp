@@ -6,7 +6,6 @@
 
 #include "MathLib_dataProcess_statistics.h"
 #include "detail/cpu_dispatch.h"
-#include "detail/short_conversion.h"
 #include "detail/signal_kernels.h"
 
 #include <cmath>

@@ -973,6 +973,45 @@ TEST(BitIdentity, SingularAndZeroPivotSystems)
     }
 }
 
+TEST(BitIdentity, MatrixProductEveryShapeAndOrder)
+{
+    // Every tile shape of the products (rows and columns 1 .. 7 around the
+    // tiles of 3 and of 6 x 1), inner dimensions around the unrolled widths,
+    // all four combinations of storage orders, against the accumulator that
+    // adds a(i, k) * b(k, j) for k in order from 0.
+    for (int R = 1; R <= 7; ++R) {
+        for (int N = 1; N <= 7; ++N) {
+            for (int K : {0, 1, 2, 5, 33}) {
+                const auto av = krevtest::random_doubles(static_cast<std::size_t>(R * K) + 1, -1.0,
+                                                         1.0, static_cast<std::uint32_t>(R * 100 + K));
+                const auto bv = krevtest::random_doubles(static_cast<std::size_t>(K * N) + 1, -1.0,
+                                                         1.0, static_cast<std::uint32_t>(N * 100 + K));
+                for (MATH_ENUM_MATRIX_MDIM oa : {MAJOR_COL, MAJOR_ROW}) {
+                    for (MATH_ENUM_MATRIX_MDIM ob : {MAJOR_COL, MAJOR_ROW}) {
+                        std::vector<double> a(av);
+                        std::vector<double> b(bv);
+                        MATH_DATA_MATRIX A{R, K, oa, a.data()};
+                        MATH_DATA_MATRIX B{K, N, ob, b.data()};
+                        std::vector<double> o(static_cast<std::size_t>(R * N), krevtest::kGuard);
+                        MATH_DATA_MATRIX O{R, N, MAJOR_COL, o.data()};
+                        ASSERT_EQ(MATH_matrix_mul(&A, &B, &O), 0);
+                        for (int i = 0; i < R; ++i) {
+                            for (int j = 0; j < N; ++j) {
+                                double sum = 0.0;
+                                for (int k = 0; k < K; ++k) {
+                                    sum = sum + get(&A, i, k) * get(&B, k, j);
+                                }
+                                ASSERT_TRUE(same_bits(get(&O, i, j), sum))
+                                    << R << "x" << K << "x" << N << " orders " << oa << ob;
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(BitIdentity, LeastSquaresSolveBothOrders)
 {
     const int shapes[][2] = {{2, 1},  {3, 2},   {10, 3},  {33, 7},
