@@ -62,7 +62,6 @@ inline void update_range(double *__restrict y, const double *__restrict x, doubl
 // L(i, k) * U(k, j).
 const auto kAddXS = [](auto y, auto x, auto s) { return y + x * s; };
 const auto kAddSX = [](auto y, auto x, auto s) { return y + s * x; };
-const auto kSubSX = [](auto y, auto x, auto s) { return y - s * x; };
 
 // Replaces a pivot that is exactly zero, so that a singular matrix without a
 // zero row still factors (the factor then carries a huge multiplier).
@@ -229,8 +228,9 @@ void mul_a_row_b_col(const double *__restrict a, const double *__restrict b, dou
     }
 }
 
-// Column steps of the LU decomposition of a column-major matrix, once for
-// the baseline instruction set and once for AVX2 (detail/lu_kernel.inc).
+// The steps of the LU decomposition (a column of a column-major matrix, the
+// trailing rows of a row-major one), once for the baseline instruction set
+// and once for AVX2 (detail/lu_kernel.inc).
 namespace lu_baseline {
 #define KREVLIN_LU_LANES 2
 #include "detail/lu_kernel.inc"
@@ -246,6 +246,19 @@ namespace lu_avx2 {
 } // namespace lu_avx2
 KREVLIN_AVX2_END
 #endif
+
+void trailing_rows(krevlin::detail::Isa isa, double *a, ptrdiff_t ld, ptrdiff_t n,
+                   ptrdiff_t j) noexcept
+{
+#if KREVLIN_HAVE_AVX2_KERNELS
+    if (isa == krevlin::detail::Isa::avx2) {
+        lu_avx2::trailing_rows(a, ld, n, j);
+        return;
+    }
+#endif
+    static_cast<void>(isa);
+    lu_baseline::trailing_rows(a, ld, n, j);
+}
 
 void crout_column(krevlin::detail::Isa isa, double *a, ptrdiff_t ld, ptrdiff_t n,
                   ptrdiff_t j) noexcept
@@ -604,12 +617,7 @@ int lu_decomp(Isa isa, MATH_DATA_MATRIX *A, int *permutation) noexcept
         }
         // Row-major: subtract L(i, j) * U(j, c) from every trailing element (i, c).
         if (!colMajor) {
-            const double *__restrict uj = &a.at(j, 0);
-            for (ptrdiff_t i = j + 1; i < N; ++i) {
-                const double lij = a.at(i, j);
-                double *__restrict row = &a.at(i, 0);
-                update_range(row, uj, lij, j + 1, N, kSubSX);
-            }
+            trailing_rows(isa, a.data, A->colNum, N, j);
         }
     }
     MATH_buffer_delete(&scale);
