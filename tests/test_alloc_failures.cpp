@@ -14,6 +14,7 @@
  */
 #include "DSP_filtering.h"
 #include "DSP_required_interface.h"
+#include "KREV_signalProcess.h"
 #include "MATH_complex_computation.h"
 #include "MATH_linear_equations.h"
 #include "MATH_matrix_computation.h"
@@ -30,9 +31,11 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -320,6 +323,56 @@ AllocRow mea_derivative()
                 Vec der(40, kGuard);
                 ASSERT_EQ(Orvik_common_mea_derivative(in.data(), der.data(), 1.5, 40), 0);
                 EXPECT_REL(der[15], 2.0, 1e-14);
+            }};
+}
+
+/* ------------------------------------------- full-precision estimators */
+
+// The KREV_ estimators allocate nothing: rows of 0 callocs, so that a change
+// shows here.
+AllocRow krev_demod_near_iq()
+{
+    return {"KREV_demodNearIQ", 0, [](long) {
+                std::vector<std::int16_t> raw(3000);
+                for (std::size_t i = 0; i < raw.size(); ++i) {
+                    raw[i] = static_cast<std::int16_t>(1000 * ((i * 7) % 33) - 16000);
+                }
+                Vec I(raw.size(), kGuard), Q(raw.size(), kGuard);
+                for (int period : {33, 1000}) {
+                    ASSERT_EQ(KREV_demodNearIQ(raw.data(), 3000, 7, period, 2, I.data(), Q.data()), 0);
+                }
+            }};
+}
+
+AllocRow krev_fit_sine()
+{
+    return {"KREV_fitSine", 0, [](long) {
+                Vec y(500);
+                std::vector<std::int16_t> s(500);
+                for (std::size_t i = 0; i < y.size(); ++i) {
+                    y[i] = 100.0 * std::cos(2.0 * kPi * 3.0 * static_cast<double>(i % 14) / 14.0) + 7.0;
+                    s[i] = static_cast<std::int16_t>(std::lround(y[i]));
+                }
+                double I = 0, Q = 0, off = 0, rms = 0;
+                for (int period : {14, 1001}) {
+                    const int cycles = period == 14 ? 3 : 500;
+                    ASSERT_EQ(KREV_fitSine(y.data(), 500, cycles, period, 0, &I, &Q, &off, &rms), 0);
+                    ASSERT_EQ(KREV_fitSine_short(s.data(), 500, cycles, period, 0, &I, &Q, &off, &rms), 0);
+                }
+            }};
+}
+
+AllocRow krev_avg_full()
+{
+    return {"KREV_RFWaveformAvgFull", 0, [](long) {
+                std::unique_ptr<ORVIK_struc_RFWaveform> wf(new ORVIK_struc_RFWaveform());
+                ASSERT_EQ(ORVIK_initRFWaveform(wf.get(), 100), 0);
+                wf->sampleFreq_MHz = 100.0;
+                wf->avgStartTime_ns = 100.0;
+                wf->avgTime_ns = 600000.0;
+                double I = kGuard, Q = kGuard, A = kGuard, P = kGuard;
+                ASSERT_EQ(KREV_RFWaveformAvgFull(wf.get(), &I, &Q, &A, &P), 0);
+                EXPECT_EQ(A, 0.0);
             }};
 }
 
@@ -726,6 +779,9 @@ std::vector<AllocRow> table()
         mea_derivative(),
         calib_fit(),
         calib_apply(),
+        krev_demod_near_iq(),
+        krev_fit_sine(),
+        krev_avg_full(),
     };
 }
 
