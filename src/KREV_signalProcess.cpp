@@ -443,21 +443,54 @@ struct IQ {
     double I, Q;
 };
 
-IQ window_mean_full(const std::int16_t *raw, int demodIdCur, int start, int length) noexcept
+// Adds raw[m] * w_m into X[k_m] for m in [first, end), w_m by the formula.
+void add_weighted(const std::int16_t *raw, int first, int end, int start, int last, int k,
+                  std::int64_t *X) noexcept
 {
     using krevlin::detail::kDemodPeriod;
-    using krevlin::detail::kDemodPhaStep;
-    const int last = start + length - 1;
-    const int from = start >= kDemodPeriod - 1 ? start - (kDemodPeriod - 1) : 0;
-    std::int64_t X[kDemodPeriod] = {};
-    int k = (demodIdCur % kDemodPeriod + from % kDemodPeriod) % kDemodPeriod;
-    for (int m = from; m <= last; ++m) {
+    for (int m = first; m < end; ++m) {
         const int hi = m + (kDemodPeriod - 1) < last ? m + (kDemodPeriod - 1) : last;
         const int lo = m > start ? m : start;
         X[k] += static_cast<std::int64_t>(raw[m]) * (hi - lo + 1);
         if (++k == kDemodPeriod) {
             k = 0;
         }
+    }
+}
+
+IQ window_mean_full(const std::int16_t *raw, int demodIdCur, int start, int length) noexcept
+{
+    using krevlin::detail::kDemodPeriod;
+    using krevlin::detail::kDemodPhaStep;
+    const int last = start + length - 1;
+    const int from = start >= kDemodPeriod - 1 ? start - (kDemodPeriod - 1) : 0;
+    const int id = demodIdCur % kDemodPeriod;
+    const auto phase_of = [id](int m) { return (id + m % kDemodPeriod) % kDemodPeriod; };
+    std::int64_t X[kDemodPeriod] = {};
+    // Samples start .. last - 13 enter all 14 outputs of their windows
+    // (w = 14): summed per position in blocks of 14, which start at one
+    // coefficient index and vectorise; the samples before and after, at most
+    // 13 on each side, by their weights.
+    const int interiorEnd = last - (kDemodPeriod - 1) + 1; // exclusive
+    if (interiorEnd > start) {
+        add_weighted(raw, from, start, start, last, phase_of(from), X);
+        std::int64_t B[kDemodPeriod] = {};
+        int m = start;
+        for (; m + kDemodPeriod <= interiorEnd; m += kDemodPeriod) {
+            for (int j = 0; j < kDemodPeriod; ++j) {
+                B[j] += raw[m + j];
+            }
+        }
+        for (int j = 0; m + j < interiorEnd; ++j) {
+            B[j] += raw[m + j];
+        }
+        const int k0 = phase_of(start);
+        for (int j = 0; j < kDemodPeriod; ++j) {
+            X[(k0 + j) % kDemodPeriod] += kDemodPeriod * B[j];
+        }
+        add_weighted(raw, interiorEnd, last + 1, start, last, phase_of(interiorEnd), X);
+    } else {
+        add_weighted(raw, from, last + 1, start, last, phase_of(from), X);
     }
     Compensated sI;
     Compensated sQ;
