@@ -13,7 +13,6 @@ shows the residual error of every step.
     /usr/bin/python3 python/examples/plot_calibration.py [--output DIR] [--show]
 """
 
-import argparse
 import math
 import os
 import sys
@@ -24,6 +23,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))          # the package, from a checkout
 
 import krevlin  # noqa: E402
+import _figure  # noqa: E402
 
 KI, KQ, G, PHI_DEG = 0.85, 0.25, 1.06, 4.0          # the modulator
 OFFSET = 0.012 - 0.018j                             # its input offset
@@ -74,14 +74,7 @@ def run():
 
 
 def main(argv=None):
-    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    ap.add_argument("--output", default=os.path.join(HERE, "output"), help="folder of the PNG")
-    ap.add_argument("--show", action="store_true", help="open a window as well")
-    args = ap.parse_args(argv)
-    import matplotlib
-    if not args.show:
-        matplotlib.use("Agg")
-    import matplotlib.pyplot as plt
+    args, plt = _figure.parse_args(__doc__, argv)
 
     s, steps, final = run()
     after = [m for m, _, _ in steps[1:]] + [final]
@@ -117,15 +110,7 @@ def main(argv=None):
     fig.suptitle("IQ modulator calibration (ORVIK_appl_calibIQMod): modulator gain "
                  "%.2f%+.2fj, g %.2f, phi %.1f deg, offset (%.3f, %.3f)"
                  % (KI, KQ, G, PHI_DEG, OFFSET.real, OFFSET.imag), fontsize=9)
-    fig.tight_layout()
-    os.makedirs(args.output, exist_ok=True)
-    path = os.path.join(args.output, "calibration.png")
-    fig.savefig(path, dpi=90)
-    if args.show:
-        plt.show()
-    plt.close(fig)
-    print(path)
-    return path
+    return _figure.save(fig, args, plt, "calibration.png")
 
 
 if __name__ == "__main__":

@@ -9,7 +9,6 @@ ten thrown outwards and two wild readings, fits it with outlier rejection
     /usr/bin/python3 python/examples/plot_circle.py [--output DIR] [--show]
 """
 
-import argparse
 import os
 import sys
 
@@ -19,6 +18,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))          # the package, from a checkout
 
 import krevlin  # noqa: E402
+import _figure  # noqa: E402
 
 
 def iq_cloud(seed=77):
@@ -33,14 +33,7 @@ def iq_cloud(seed=77):
 
 
 def main(argv=None):
-    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    ap.add_argument("--output", default=os.path.join(HERE, "output"), help="folder of the PNG")
-    ap.add_argument("--show", action="store_true", help="open a window as well")
-    args = ap.parse_args(argv)
-    import matplotlib
-    if not args.show:
-        matplotlib.use("Agg")
-    import matplotlib.pyplot as plt
+    args, plt = _figure.parse_args(__doc__, argv)
 
     z = iq_cloud()
     robust = krevlin.fit_circle_robust(z, xerr=3.0, yerr=3.0, aerr=1.1, max_iteration=10)
@@ -64,15 +57,7 @@ def main(argv=None):
     ax.grid(alpha=0.3)
     ax.legend(loc="upper center", fontsize=8, bbox_to_anchor=(0.5, -0.1), ncol=1)
     ax.set_title("Circle fit of an I/Q cloud (%d fits)" % robust.fits, fontsize=10)
-    fig.tight_layout()
-    os.makedirs(args.output, exist_ok=True)
-    path = os.path.join(args.output, "circle.png")
-    fig.savefig(path, dpi=90)
-    if args.show:
-        plt.show()
-    plt.close(fig)
-    print(path)
-    return path
+    return _figure.save(fig, args, plt, "circle.png")
 
 
 if __name__ == "__main__":

@@ -10,7 +10,6 @@ of the sampling frequency, runs it through an RF waveform record
     /usr/bin/python3 python/examples/plot_waveform.py [--output DIR] [--show]
 """
 
-import argparse
 import os
 import sys
 
@@ -20,6 +19,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))          # the package, from a checkout
 
 import krevlin  # noqa: E402
+import _figure  # noqa: E402
 
 FS_MHZ = 100.0          # sampling frequency
 N = 8000                # samples: 80 us
@@ -44,14 +44,7 @@ def acquisition(seed=1):
 
 
 def main(argv=None):
-    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    ap.add_argument("--output", default=os.path.join(HERE, "output"), help="folder of the PNG")
-    ap.add_argument("--show", action="store_true", help="open a window as well")
-    args = ap.parse_args(argv)
-    import matplotlib
-    if not args.show:
-        matplotlib.use("Agg")
-    import matplotlib.pyplot as plt
+    args, plt = _figure.parse_args(__doc__, argv)
 
     wf = krevlin.RFWaveform(sample_freq_mhz=FS_MHZ, sample_delay_ns=200.0,
                             avg_start_ns=30000.0, avg_time_ns=15000.0,
@@ -78,15 +71,7 @@ def main(argv=None):
         ax.grid(alpha=0.3)
     fig.suptitle("RF pulse through ORVIK_RFWaveformDemod / IQ2AP / Avg: window %d samples "
                  "from sample %d" % (length, start), fontsize=10)
-    fig.tight_layout()
-    os.makedirs(args.output, exist_ok=True)
-    path = os.path.join(args.output, "waveform.png")
-    fig.savefig(path, dpi=90)
-    if args.show:
-        plt.show()
-    plt.close(fig)
-    print(path)
-    return path
+    return _figure.save(fig, args, plt, "waveform.png")
 
 
 if __name__ == "__main__":
