@@ -182,8 +182,9 @@ Normal evaluate(const double *x, const double *y, int n, const Circle &c) noexce
         double ux = 0.0;
         double uy = 0.0;
         if (rho > 0.0) {
-            ux = -dx / rho;
-            uy = -dy / rho;
+            const double inv = 1.0 / rho;
+            ux = -dx * inv;
+            uy = -dy * inv;
         }
         s.n00 += ux * ux;
         s.n01 += ux * uy;
@@ -483,10 +484,21 @@ int KREV_poly_fit_stable(const double *X0, const double *Y0, int pointNum, int p
         int e = 0;
         std::frexp(big, &e);
         expo[j] = e;
+        // A product by a power of two is exact (short of the subnormal
+        // range), as ldexp is; 2^-e itself is finite unless the column is
+        // far in the subnormal range, where ldexp scales each element.
         double ss = 0.0;
-        for (std::ptrdiff_t i = 0; i < n; ++i) {
-            col[i] = std::ldexp(col[i], -e);
-            ss += col[i] * col[i];
+        if (e > -1023) {
+            const double scale = std::ldexp(1.0, -e);
+            for (std::ptrdiff_t i = 0; i < n; ++i) {
+                col[i] *= scale;
+                ss += col[i] * col[i];
+            }
+        } else {
+            for (std::ptrdiff_t i = 0; i < n; ++i) {
+                col[i] = std::ldexp(col[i], -e);
+                ss += col[i] * col[i];
+            }
         }
         cnorm[j] = std::sqrt(ss);
     }
