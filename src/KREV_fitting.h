@@ -85,8 +85,8 @@ KREVLIN_API int KREV_fit_circle_hyper(const double *x, const double *y, int poin
  * @param[out] iterations    may be null; else the iterations made
  * @return 0 converged; 1 x, y or result is null; 2 pointNum < 3,
  *         maxIteration < 1, or tolerance negative or not finite; 3 no circle
- *         (as KREV_fit_circle_hyper, or a value that is not finite on the
- *         way); 4 not converged within maxIteration iterations (result,
+ *         (as KREV_fit_circle_hyper, a value that is not finite on the way,
+ *         or a singular J^T J at the circle reached); 4 not converged within maxIteration iterations (result,
  *         covariance and iterations are written for the best circle reached).
  *         Nothing is written on 1, 2 and 3.
  */
@@ -146,7 +146,8 @@ KREVLIN_API int KREV_poly_fit_stable(const double *X0, const double *Y0, int poi
  *                          -inf for k = l = 0
  * @return 0 the figures were written where the pointer is not null; -1 a
  *         null array, pno < 3, or a singular fit: the sent points lie on one
- *         straight line (to rounding), a value is not finite, or the fitted
+ *         straight line (to rounding), a value or a sum of squares is not
+ *         finite, or the fitted
  *         alpha is 0 (no direct gain to refer the figures to). Nothing is
  *         written on -1.
  */
