@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 static_assert(sizeof(MATH_ENUM_COMPLEX_MODE) == 4, "the mode is held as a 32-bit integer");
 
@@ -43,6 +44,27 @@ inline double norm_phase(double inI, double inQ) noexcept
         return std::atan(inQ / inI) + kPi;
     }
     return std::atan(inQ / inI) - kPi;
+}
+
+/*
+ * The form as the int it is held in. A C caller may store or pass any int as
+ * the mode (C gives the enumeration the range of its integer type); in C++ a
+ * value other than 0 and 1 is outside the range of the enumeration, so the
+ * mode is read, compared and copied as its int representation and never
+ * loaded as the enumeration. Each operation then treats an unknown value as
+ * its rule for "not MODE_AP" or "not MODE_IQ" says.
+ */
+
+inline int mode_value(const MATH_ENUM_COMPLEX_MODE *mode) noexcept
+{
+    int v;
+    std::memcpy(&v, mode, sizeof v);
+    return v;
+}
+
+inline void set_mode(MATH_DATA_COMPLEX *data, int mode) noexcept
+{
+    std::memcpy(&data->mode, &mode, sizeof mode);
 }
 
 inline bool has_arrays(const MATH_DATA_COMPLEX *v) noexcept
@@ -144,7 +166,7 @@ int combine(MATH_DATA_COMPLEX *x, MATH_DATA_COMPLEX *y, MATH_DATA_COMPLEX *resul
     MATH_DATA_COMPLEX *out = x;
     if (result != nullptr) {
         result->pointNum = n;
-        result->mode = x->mode;
+        set_mode(result, mode_value(&x->mode));
         out = result;
     }
     if (n != m && m != 1) {
@@ -199,7 +221,7 @@ int MATH_complex_create_new(MATH_DATA_COMPLEX *data, int pointNum,
         return 3;
     }
     data->pointNum = pointNum;
-    data->mode = mode;
+    set_mode(data, mode_value(&mode));
     data->real_amp = realAmp;
     data->imag_pha = imagPha;
     return 0;
@@ -239,7 +261,7 @@ int MATH_complex_create_ext(MATH_DATA_COMPLEX *data, double *real_amp_Buf, doubl
     data->pointNum = pointNum;
     data->real_amp = real_amp_Buf;
     data->imag_pha = imag_pha_Buf;
-    data->mode = mode;
+    set_mode(data, mode_value(&mode));
     return 0;
 }
 
@@ -254,10 +276,11 @@ int MATH_complex_set_element(MATH_DATA_COMPLEX *data, int id, MATH_ENUM_COMPLEX_
     }
     double *ra = &data->real_amp[id];
     double *ip = &data->imag_pha[id];
-    if (mode == data->mode) {
+    const int given = mode_value(&mode);
+    if (given == mode_value(&data->mode)) {
         *ra = real_amp_Data;
         *ip = imag_pha_Data;
-    } else if (mode == MODE_IQ) {
+    } else if (given == MODE_IQ) {
         iq_to_ap(real_amp_Data, imag_pha_Data, ra, ip);
     } else {
         ap_to_iq(real_amp_Data, imag_pha_Data, ra, ip);
@@ -270,7 +293,7 @@ int MATH_complex_polar(MATH_DATA_COMPLEX *inputData) noexcept
     if (!has_arrays(inputData)) {
         return 1;
     }
-    if (inputData->mode == MODE_AP) {
+    if (mode_value(&inputData->mode) == MODE_AP) {
         return 0;
     }
     inputData->mode = MODE_AP;
@@ -288,7 +311,7 @@ int MATH_complex_orthogonal(MATH_DATA_COMPLEX *inputData) noexcept
     if (!has_arrays(inputData)) {
         return 1;
     }
-    if (inputData->mode == MODE_IQ) {
+    if (mode_value(&inputData->mode) == MODE_IQ) {
         return 0;
     }
     inputData->mode = MODE_IQ;
@@ -308,11 +331,11 @@ int MATH_complex_scale(MATH_DATA_COMPLEX *inputData, double factor,
         return 1;
     }
     const int n = inputData->pointNum;
-    const MATH_ENUM_COMPLEX_MODE mode = inputData->mode;
+    const int mode = mode_value(&inputData->mode);
     MATH_DATA_COMPLEX *out = inputData;
     if (result != nullptr) {
         result->pointNum = n;
-        result->mode = mode;
+        set_mode(result, mode);
         out = result;
     }
     const double *ra = inputData->real_amp;
@@ -347,7 +370,7 @@ int MATH_complex_conj(MATH_DATA_COMPLEX *inputData, MATH_DATA_COMPLEX *result) n
     MATH_DATA_COMPLEX *out = inputData;
     if (result != nullptr) {
         result->pointNum = n;
-        result->mode = inputData->mode;
+        set_mode(result, mode_value(&inputData->mode));
         out = result;
     }
     // Negating the second value conjugates in either form: Q -> -Q, or P -> -P.
@@ -403,7 +426,7 @@ void MATH_complex_print(const MATH_DATA_COMPLEX *inputData) noexcept
         return;
     }
     std::printf("Complex Vector: point number = %d, mode = ", n);
-    std::printf("%s\n", inputData->mode == MODE_IQ ? "I/Q" : "A/P");
+    std::printf("%s\n", mode_value(&inputData->mode) == MODE_IQ ? "I/Q" : "A/P");
     for (int i = 0; i < n; ++i) {
         std::printf("data%d = (%f, %f)\n", i, inputData->real_amp[i], inputData->imag_pha[i]);
     }

@@ -478,7 +478,9 @@ int Orvik_common_mea_derivative(double *dataIn, double *dataDer, double dt, int 
     if (pointNum <= 0) {
         return 2;
     }
-    if (dt <= 0.0) {
+    // A NaN interval is no interval either: refused like one <= 0, rather
+    // than filling the output with NaN and reporting success.
+    if (!(dt > 0.0)) {
         return 3;
     }
     for (double &c : fir_coef) {

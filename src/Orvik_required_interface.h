@@ -439,7 +439,7 @@ KREVLIN_API double Orvik_common_linear_interp(const double *dataIn, int pointNum
  * @param[in]  dt        sample interval, > 0 (the derivative's time unit)
  * @param[in]  pointNum  number of samples, >= 32
  * @return 0 written; 1 dataIn or dataDer is null; 2 pointNum <= 0 or < 32;
- *         3 dt <= 0. Tested in that order; nothing written on failure.
+ *         3 dt <= 0 or NaN. Tested in that order; nothing written on failure.
  */
 KREVLIN_API int Orvik_common_mea_derivative(double *dataIn, double *dataDer, double dt,
                                             int pointNum) KREVLIN_NOEXCEPT;

@@ -1,0 +1,79 @@
+#!/usr/bin/env python3
+"""An I/Q cloud with its fitted circle and the outliers the fit rejected.
+
+Synthesises the I/Q response of a cavity as a noisy circle with one point in
+ten thrown outwards and two wild readings, fits it with outlier rejection
+(Orvik_common_fit_circle_opt) and, for comparison, without
+(Orvik_common_fit_circle), and plots both.
+
+    /usr/bin/python3 python/examples/plot_circle.py [--output DIR] [--show]
+"""
+
+import argparse
+import os
+import sys
+
+import numpy as np
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.dirname(HERE))          # the package, from a checkout
+
+import krevlin  # noqa: E402
+
+
+def iq_cloud(seed=77):
+    n = 120
+    rng = np.random.default_rng(seed)
+    t = 2 * np.pi * np.arange(n) / n
+    r = np.full(n, 1.2)
+    r[3::10] *= 1.35 + 0.25 * rng.random(r[3::10].size)
+    z = 0.4 - 0.3j + r * np.exp(1j * t)
+    z += rng.normal(0.0, 0.01, n) + 1j * rng.normal(0.0, 0.01, n)
+    return np.concatenate([z, [3.2 + 2.6j, -2.9 + 2.2j]])
+
+
+def main(argv=None):
+    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    ap.add_argument("--output", default=os.path.join(HERE, "output"), help="folder of the PNG")
+    ap.add_argument("--show", action="store_true", help="open a window as well")
+    args = ap.parse_args(argv)
+    import matplotlib
+    if not args.show:
+        matplotlib.use("Agg")
+    import matplotlib.pyplot as plt
+
+    z = iq_cloud()
+    robust = krevlin.fit_circle_robust(z, xerr=3.0, yerr=3.0, aerr=1.1, max_iteration=10)
+    plain = krevlin.fit_circle(z)
+
+    fig, ax = plt.subplots(figsize=(6.5, 6))
+    ax.plot(z[robust.kept].real, z[robust.kept].imag, ".", ms=5, color="C0",
+            label="points kept (%d)" % robust.kept.sum())
+    ax.plot(z[~robust.kept].real, z[~robust.kept].imag, "x", ms=7, color="C3",
+            label="rejected (%d)" % (~robust.kept).sum())
+    t = np.linspace(0, 2 * np.pi, 400)
+    for c, style, name in ((robust.circle, "-", "with rejection"),
+                           (plain, "--", "without rejection")):
+        ax.plot(c.x0 + c.radius * np.cos(t), c.y0 + c.radius * np.sin(t), style,
+                color="k" if style == "-" else "0.5", lw=1.2,
+                label="fit %s: centre (%.3f, %.3f), r %.3f" % (name, c.x0, c.y0, c.radius))
+    ax.plot(robust.x0, robust.y0, "+", color="k", ms=10)
+    ax.set_aspect("equal")
+    ax.set_xlabel("I")
+    ax.set_ylabel("Q")
+    ax.grid(alpha=0.3)
+    ax.legend(loc="upper center", fontsize=8, bbox_to_anchor=(0.5, -0.1), ncol=1)
+    ax.set_title("Circle fit of an I/Q cloud (%d fits)" % robust.fits, fontsize=10)
+    fig.tight_layout()
+    os.makedirs(args.output, exist_ok=True)
+    path = os.path.join(args.output, "circle.png")
+    fig.savefig(path, dpi=90)
+    if args.show:
+        plt.show()
+    plt.close(fig)
+    print(path)
+    return path
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,45 @@
+"""Krevlin for Python: the library's own numbers, bit for bit, offline.
+
+A ctypes binding of libKrevlin.so (numpy the only dependency), in two layers:
+
+* :mod:`krevlin.capi`: the C functions one for one under their own names,
+  with their exact argument and result types; statuses come back as ints.
+* The Pythonic layer, re-exported here: the waveform road
+  (:func:`demodulate`, :class:`RFWaveform`, :class:`AnalogWaveform`), the IQ
+  modulator calibration (:func:`fit_iq_distortion`,
+  :func:`calibrate_iq_modulator`) and the measurement fits
+  (:func:`fit_circle`, :func:`fit_circle_robust`, :func:`fit_cosine`,
+  :func:`poly_fit`, :func:`poly_val`, :func:`poly_fit_index`,
+  :func:`derivative`). A failure status raises :class:`KrevlinError`.
+
+The records of the C interface are in :mod:`krevlin.types` (ctypes
+structures whose arrays read as numpy views). The shared object is found as
+:mod:`krevlin._library` describes (``KREVLIN_LIBRARY`` first);
+``krevlin.capi.LIBRARY_PATH`` says which one was loaded.
+"""
+
+from . import capi, types
+from ._library import LibraryNotFoundError
+from .calibration import (CalibrationStep, IQCorrection, IQDistortion,
+                          calibrate_iq_modulator, fit_iq_distortion)
+from .errors import KrevlinError, check, meaning
+from .fits import (Circle, Cosine, RobustCircle, derivative, fit_circle, fit_circle_robust,
+                   fit_cosine, poly_fit, poly_fit_index, poly_val)
+from .types import (MATH_DATA_COMPLEX, MATH_DATA_MATRIX, MEMM_DATA_CIRCULAR_BUF,
+                    ORVIK_struc_analogWaveform, ORVIK_struc_calibIQMod, ORVIK_struc_RFWaveform)
+from .waveform import (Acquisition, AnalogWaveform, Average, Demodulated, RFWaveform,
+                       averaging_window, demodulate, iq_to_amp_pha)
+
+__version__ = "1.0.0"
+
+__all__ = [
+    "capi", "types", "LibraryNotFoundError", "KrevlinError", "check", "meaning",
+    "demodulate", "iq_to_amp_pha", "averaging_window", "RFWaveform", "AnalogWaveform",
+    "Demodulated", "Average", "Acquisition",
+    "fit_iq_distortion", "calibrate_iq_modulator", "IQCorrection", "IQDistortion",
+    "CalibrationStep",
+    "fit_circle", "fit_circle_robust", "fit_cosine", "poly_fit", "poly_val",
+    "poly_fit_index", "derivative", "Circle", "RobustCircle", "Cosine",
+    "MATH_DATA_COMPLEX", "MATH_DATA_MATRIX", "MEMM_DATA_CIRCULAR_BUF",
+    "ORVIK_struc_RFWaveform", "ORVIK_struc_analogWaveform", "ORVIK_struc_calibIQMod",
+]

@@ -1,0 +1,120 @@
+"""Argument conversion of the Pythonic layer.
+
+Inputs: an array that already is what the C function takes (the dtype, 1-D,
+contiguous, aligned, and writeable where the C parameter is not const) is
+passed as it is, without a copy. Anything else that converts without changing
+a value is converted once, explicitly, here: lists and tuples, other real
+dtypes into doubles (numpy's "safe" casts: integers, float32, ...), integer
+arrays whose values all fit 16 bits into 16-bit samples, strided views and
+read-only arrays into a contiguous copy. What would change values is refused
+with a TypeError: complex numbers or non-numbers where reals are needed,
+floating-point values where 16-bit samples are needed (round and convert
+them yourself if you mean it), integers outside -32768..32767.
+
+Outputs that a caller provides (``out=``) are never converted, since the
+library's results would land in a copy: they must be 1-D numpy arrays of the
+exact dtype and length, contiguous and writeable, or a TypeError is raised.
+"""
+
+import numpy as np
+
+INT32_MAX = 2147483647
+
+
+def _as_array(value, name):
+    array = value if isinstance(value, np.ndarray) else np.asarray(value)
+    if array.ndim != 1:
+        raise TypeError("%s must be a 1-D array; got shape %s" % (name, array.shape))
+    if array.size > INT32_MAX:
+        raise ValueError("%s has %d elements; the library counts in 32 bits"
+                         % (name, array.size))
+    return array
+
+
+def _usable(array, dtype, writeable):
+    return (array.dtype == dtype and array.flags.c_contiguous and array.flags.aligned
+            and (array.flags.writeable or not writeable))
+
+
+def doubles(value, name, writeable=False):
+    """``value`` as a 1-D float64 array the library can read (see the module)."""
+    array = _as_array(value, name)
+    if _usable(array, np.float64, writeable):
+        return array
+    if array.dtype.kind not in "iuf" or not np.can_cast(array.dtype, np.float64, "safe"):
+        raise TypeError("%s must hold real numbers convertible to float64 without loss; "
+                        "got dtype %s" % (name, array.dtype))
+    return np.array(array, dtype=np.float64, order="C", copy=True)
+
+
+def samples(value, name, writeable=False):
+    """``value`` as a 1-D int16 array of digitiser samples (see the module)."""
+    array = _as_array(value, name)
+    if _usable(array, np.int16, writeable):
+        return array
+    if array.dtype.kind not in "iu":
+        raise TypeError("%s must hold 16-bit integer samples; got dtype %s (round and "
+                        "convert explicitly, e.g. numpy.round(a).astype(numpy.int16), "
+                        "if that is what you mean)" % (name, array.dtype))
+    if array.size and (array.min() < -32768 or array.max() > 32767):
+        raise TypeError("%s holds values outside the 16-bit range -32768..32767 "
+                        "(min %d, max %d)" % (name, array.min(), array.max()))
+    return np.array(array, dtype=np.int16, order="C", copy=True)
+
+
+def iq_pair(points, q, name):
+    """``(I, Q)`` as two float64 arrays of one length, from a complex array
+    (``q`` None) or from two real arrays."""
+    if q is None:
+        array = np.asarray(points)
+        if array.dtype.kind != "c":
+            raise TypeError("%s: give a complex array of I + jQ, or I and Q as two "
+                            "real arrays; got a single %s array" % (name, array.dtype))
+        if array.ndim != 1:
+            raise TypeError("%s must be a 1-D array; got shape %s" % (name, array.shape))
+        return (np.ascontiguousarray(array.real, dtype=np.float64),
+                np.ascontiguousarray(array.imag, dtype=np.float64))
+    i = doubles(points, name + " (I)")
+    q = doubles(q, name + " (Q)")
+    if i.shape != q.shape:
+        raise ValueError("%s: I and Q differ in length (%d and %d)" % (name, i.size, q.size))
+    return i, q
+
+
+def output(array, dtype, count, name):
+    """Check a caller's output array (never converted)."""
+    if not isinstance(array, np.ndarray):
+        raise TypeError("%s must be a numpy array, not %s" % (name, type(array).__name__))
+    if array.dtype != np.dtype(dtype):
+        raise TypeError("%s must have dtype %s, not %s (it is written in place, so it "
+                        "cannot be converted)" % (name, np.dtype(dtype), array.dtype))
+    if array.ndim != 1 or array.size != count:
+        raise TypeError("%s must be 1-D with %d elements; got shape %s"
+                        % (name, count, array.shape))
+    if not (array.flags.c_contiguous and array.flags.aligned):
+        raise TypeError("%s must be contiguous (it is written in place)" % name)
+    if not array.flags.writeable:
+        raise TypeError("%s is read-only" % name)
+    return array
+
+
+def same_length(name_a, a, name_b, b):
+    if a.size != b.size:
+        raise ValueError("%s and %s differ in length (%d and %d)"
+                         % (name_a, name_b, a.size, b.size))
+
+
+def finite(name, *arrays):
+    for a in arrays:
+        if not np.all(np.isfinite(a)):
+            raise ValueError("%s holds NaN or infinite values" % name)
+
+
+def spans_a_plane(name, x, y):
+    """Refuse points that all lie on one straight line (or fewer than three):
+    the library's least-squares solve would return a meaningless result for
+    them without saying so."""
+    finite(name, x, y)
+    if x.size < 3 or np.linalg.matrix_rank(np.column_stack([x - x.mean(), y - y.mean()])) < 2:
+        raise ValueError("%s: the points lie on one straight line (or are fewer than "
+                         "three), so the fit is singular" % name)

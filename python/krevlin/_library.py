@@ -1,0 +1,98 @@
+"""Finding and loading libKrevlin.so.
+
+The shared object is looked for, in this order:
+
+1. the file named by the environment variable ``KREVLIN_LIBRARY`` (a path to
+   the library itself, or to the directory that holds it); when it is set,
+   nothing else is tried, so that a script never runs silently against
+   another build than the one it names;
+2. next to this package: ``libKrevlin.so.1`` or ``libKrevlin.so`` in the
+   package directory (a copy dropped there, or bundled at install time);
+3. when the package sits in a checkout (``<checkout>/python/krevlin``), the
+   checkout's build tree ``<checkout>/build/default/``, so that ``python/`` is
+   usable straight from a build;
+4. the system's search path of the dynamic loader (``LD_LIBRARY_PATH``, the
+   ld.so cache, the default directories), as ``libKrevlin.so.1`` and through
+   ``ctypes.util.find_library("Krevlin")``.
+
+When none loads, :class:`LibraryNotFoundError` lists every place tried and
+why it failed.
+"""
+
+import ctypes
+import ctypes.util
+import os
+
+ENV_VAR = "KREVLIN_LIBRARY"
+SONAME = "libKrevlin.so.1"
+_NAMES = (SONAME, "libKrevlin.so")
+
+
+class LibraryNotFoundError(OSError):
+    """libKrevlin.so could not be found or loaded; ``tried`` lists
+    ``(place, reason)`` for every attempt."""
+
+    def __init__(self, tried):
+        self.tried = list(tried)
+        lines = ["cannot load the Krevlin shared library (%s); tried:" % SONAME]
+        lines += ["  - %s: %s" % (place, reason) for place, reason in self.tried]
+        lines.append("set %s to the path of libKrevlin.so.1 (for instance "
+                     "build/default/libKrevlin.so.1 after './run test'), or install "
+                     "the library where the dynamic loader finds it" % ENV_VAR)
+        super().__init__("\n".join(lines))
+
+
+def _try_file(path, tried):
+    if not os.path.exists(path):
+        tried.append((path, "no such file"))
+        return None
+    try:
+        return ctypes.CDLL(path)
+    except OSError as exc:
+        tried.append((path, "cannot be loaded: %s" % exc))
+        return None
+
+
+def _candidates_in(directory):
+    return [os.path.join(directory, name) for name in _NAMES]
+
+
+def load():
+    """Load the library; return ``(CDLL, description of where it came from)``."""
+    tried = []
+    env = os.environ.get(ENV_VAR)
+    if env:
+        paths = _candidates_in(env) if os.path.isdir(env) else [env]
+        for path in paths:
+            lib = _try_file(path, tried)
+            if lib is not None:
+                return lib, "%s (from %s)" % (path, ENV_VAR)
+        tried = [("%s=%s: %s" % (ENV_VAR, env, place), reason) for place, reason in tried]
+        raise LibraryNotFoundError(tried)
+
+    here = os.path.dirname(os.path.abspath(__file__))
+    for path in _candidates_in(here):
+        lib = _try_file(path, tried)
+        if lib is not None:
+            return lib, path
+
+    checkout = os.path.dirname(os.path.dirname(here))
+    if os.path.isfile(os.path.join(checkout, "CMakeLists.txt")):
+        for path in _candidates_in(os.path.join(checkout, "build", "default")):
+            lib = _try_file(path, tried)
+            if lib is not None:
+                return lib, path
+
+    try:
+        return ctypes.CDLL(SONAME), "%s (system search path)" % SONAME
+    except OSError as exc:
+        tried.append(("%s on the system search path" % SONAME, str(exc)))
+    found = ctypes.util.find_library("Krevlin")
+    if found:
+        try:
+            return ctypes.CDLL(found), "%s (ctypes.util.find_library)" % found
+        except OSError as exc:
+            tried.append((found + " (ctypes.util.find_library)", str(exc)))
+    else:
+        tried.append(("ctypes.util.find_library('Krevlin')", "not found"))
+    raise LibraryNotFoundError(tried)

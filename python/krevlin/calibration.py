@@ -1,0 +1,142 @@
+"""IQ modulator calibration: fit the distortion from sent and measured points,
+and turn it into the new correction.
+
+The modulator model (Orvik_calibIQMod.h): measured = M x sent + (k, l) with
+M = D x K, K the complex gain ki + j kq, D = [[1, g sin(phi)], [0, g cos(phi)]]
+(amplitude imbalance g, phase imbalance phi) and (k, l) = M x the input
+offset. The correction in force is applied by the caller to the drive:
+drive = C x setpoint + offset (:meth:`IQCorrection.apply`).
+"""
+
+import math
+from typing import NamedTuple
+
+import numpy as np
+
+from . import _convert, capi
+from .errors import check
+from .types import CALIB_POINT_NUM_MAX, ORVIK_struc_calibIQMod
+
+__all__ = ["IQCorrection", "IQDistortion", "CalibrationStep", "fit_iq_distortion",
+           "calibrate_iq_modulator"]
+
+
+class IQCorrection(NamedTuple):
+    """A correction: the 2 x 2 matrix [[a11, a12], [a21, a22]] and the offsets."""
+    a11: float = 1.0
+    a12: float = 0.0
+    a21: float = 0.0
+    a22: float = 1.0
+    offset_i: float = 0.0
+    offset_q: float = 0.0
+
+    @classmethod
+    def identity(cls):
+        return cls()
+
+    @property
+    def matrix(self):
+        return np.array([[self.a11, self.a12], [self.a21, self.a22]])
+
+    @property
+    def offset(self):
+        return complex(self.offset_i, self.offset_q)
+
+    def apply(self, setpoints):
+        """The drive for complex set points: C x (I, Q) + offset, as a complex array."""
+        s = np.asarray(setpoints, dtype=complex)
+        i = self.a11 * s.real + self.a12 * s.imag + self.offset_i
+        q = self.a21 * s.real + self.a22 * s.imag + self.offset_q
+        return i + 1j * q
+
+
+class IQDistortion(NamedTuple):
+    """The fitted distortion: complex gain ki + j kq, input-referred offsets,
+    phase imbalance (degrees) and amplitude imbalance (ratio, 1 for none)."""
+    ki: float
+    kq: float
+    offset_i: float
+    offset_q: float
+    pha_imbalance_deg: float
+    amp_imbalance: float
+
+    @property
+    def gain(self):
+        return complex(self.ki, self.kq)
+
+
+class CalibrationStep(NamedTuple):
+    """One calibration step: the fitted distortion and the new correction."""
+    distortion: IQDistortion
+    correction: IQCorrection
+
+
+def fit_iq_distortion(sent, measured, sent_q=None, measured_q=None):
+    """Fit the modulator's distortion (``ORVIK_func_calibIQModDistortion``).
+
+    ``sent``, ``measured``: complex arrays of I + jQ of one length, or give the
+    I parts as ``sent``/``measured`` and the Q parts as ``sent_q``/``measured_q``.
+    Real inputs are converted to float64 once (see :mod:`krevlin._convert`);
+    complex ones are split. The sent points must not lie on one straight line
+    (at least three): the library's solve is singular then and reports
+    nothing, so that is refused here with ValueError, as are NaN or infinite
+    values.
+    Returns :class:`IQDistortion`.
+    """
+    si, sq = _convert.iq_pair(sent, sent_q, "sent")
+    mi, mq = _convert.iq_pair(measured, measured_q, "measured")
+    _convert.same_length("sent", si, "measured", mi)
+    _convert.finite("measured", mi, mq)
+    _convert.spans_a_plane("sent", si, sq)
+    # The C function takes non-const pointers: read-only inputs are copied.
+    si, sq, mi, mq = (_convert.doubles(a, "points", writeable=True) for a in (si, sq, mi, mq))
+    out = np.full(6, np.nan)
+    views = [out[k:k + 1] for k in range(6)]
+    status = capi.ORVIK_func_calibIQModDistortion(si, sq, mi, mq, si.size, *views)
+    check("ORVIK_func_calibIQModDistortion", status, "%d points" % si.size)
+    return IQDistortion(*(float(v) for v in out))
+
+
+def calibrate_iq_modulator(sent, measured, correction=None, pha_imbalance_scale=1.0,
+                           offset_scale=1.0, sent_q=None, measured_q=None):
+    """One calibration step (``ORVIK_appl_calibIQMod`` on a calibration record).
+
+    ``sent``: the set points (before the correction), ``measured``: the points
+    measured at the modulator's output, as for :func:`fit_iq_distortion`, at
+    most 360 points. ``correction``: the :class:`IQCorrection` in force (the
+    identity by default). ``pha_imbalance_scale`` multiplies the fitted phase
+    imbalance before it enters the correction; ``offset_scale`` multiplies the
+    fitted offsets before they are added to the offsets in force (-1 removes
+    them when the drive is C x setpoint + offset).
+    Returns :class:`CalibrationStep` with the new correction.
+    """
+    si, sq = _convert.iq_pair(sent, sent_q, "sent")
+    mi, mq = _convert.iq_pair(measured, measured_q, "measured")
+    _convert.same_length("sent", si, "measured", mi)
+    _convert.finite("measured", mi, mq)
+    _convert.spans_a_plane("sent", si, sq)
+    n = si.size
+    if n > CALIB_POINT_NUM_MAX:
+        raise ValueError("the calibration record holds at most %d points; got %d"
+                         % (CALIB_POINT_NUM_MAX, n))
+    c = IQCorrection() if correction is None else IQCorrection(*correction)
+    rec = ORVIK_struc_calibIQMod()
+    rec.pno = n
+    rec.dataIn_I[:n] = si
+    rec.dataIn_Q[:n] = sq
+    rec.dataOut_I[:n] = mi
+    rec.dataOut_Q[:n] = mq
+    (rec.corr_a11_old, rec.corr_a12_old, rec.corr_a21_old, rec.corr_a22_old,
+     rec.offset_I_old, rec.offset_Q_old) = c
+    rec.phaImbalanceScale = pha_imbalance_scale
+    rec.offsetScale = offset_scale
+    # The fit's outputs start as NaN so that a failed fit cannot pass for one.
+    for name in ("int_ki", "int_kq", "int_offset_I", "int_offset_Q",
+                 "int_phaImbalance_deg", "int_ampImbalance"):
+        setattr(rec, name, math.nan)
+    check("ORVIK_appl_calibIQMod", capi.ORVIK_appl_calibIQMod(rec), "%d points" % n)
+    distortion = IQDistortion(rec.int_ki, rec.int_kq, rec.int_offset_I, rec.int_offset_Q,
+                              rec.int_phaImbalance_deg, rec.int_ampImbalance)
+    new = IQCorrection(rec.corr_a11, rec.corr_a12, rec.corr_a21, rec.corr_a22,
+                       rec.offset_I, rec.offset_Q)
+    return CalibrationStep(distortion, new)

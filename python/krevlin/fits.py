@@ -1,0 +1,218 @@
+"""Measurement fits: circles (with outlier rejection), cosines of a phase
+scan, polynomials and the 32-sample time derivative.
+
+Inputs of reals are float64 arrays passed without a copy, or converted once
+(lists, integer arrays, float32, strided views, read-only arrays where the C
+function takes a non-const pointer); complex or non-numeric data is refused
+with TypeError (see :mod:`krevlin._convert`). A failure status of the library
+becomes :class:`krevlin.KrevlinError`.
+"""
+
+from typing import NamedTuple
+
+import numpy as np
+
+from . import _convert, capi
+from .errors import check
+
+__all__ = ["Circle", "RobustCircle", "Cosine", "fit_circle", "fit_circle_robust",
+           "fit_cosine", "poly_fit", "poly_val", "poly_fit_index", "derivative",
+           "DERIVATIVE_TAPS"]
+
+#: Length of the derivative's least-squares slope window.
+DERIVATIVE_TAPS = 32
+
+
+class Circle(NamedTuple):
+    """Centre (x0, y0) and radius."""
+    x0: float
+    y0: float
+    radius: float
+
+    @property
+    def centre(self):
+        return complex(self.x0, self.y0)
+
+
+class RobustCircle(NamedTuple):
+    """The outlier-rejecting fit: the circle of the last fit, ``kept`` (a bool
+    per point: True for the points still in use at the end) and ``fits`` (the
+    number of fits made)."""
+    x0: float
+    y0: float
+    radius: float
+    kept: np.ndarray
+    fits: int
+
+    @property
+    def circle(self):
+        return Circle(self.x0, self.y0, self.radius)
+
+
+class Cosine(NamedTuple):
+    """value = amp x cos(pha_deg - pha_off_deg) + offset."""
+    amp: float
+    pha_off_deg: float
+    offset: float
+
+    def __call__(self, pha_deg):
+        return self.amp * np.cos(np.deg2rad(np.asarray(pha_deg) - self.pha_off_deg)) + self.offset
+
+
+def _points(x, y, name="points"):
+    """x and y as writeable float64 arrays (the fits take non-const pointers)."""
+    x, y = _convert.iq_pair(x, y, name)
+    return (_convert.doubles(x, name + " x", writeable=True),
+            _convert.doubles(y, name + " y", writeable=True))
+
+
+def _at_least(n, minimum, what):
+    if n < minimum:
+        raise ValueError("%s needs at least %d points; got %d" % (what, minimum, n))
+
+
+def fit_circle(x, y=None):
+    """Algebraic least-squares circle (``Orvik_common_fit_circle``).
+
+    ``x``, ``y``: the points' coordinates, or ``x`` a complex array of points
+    and ``y`` None. At least 3 points not on one straight line (the library
+    would return what its singular solve leaves, with status 0: refused here
+    with ValueError, as are NaN and infinite coordinates). Returns :class:`Circle`.
+    """
+    x, y = _points(x, y)
+    _convert.spans_a_plane("fit_circle", x, y)
+    result = np.full(3, np.nan)
+    check("Orvik_common_fit_circle", capi.Orvik_common_fit_circle(x, y, x.size, result))
+    return Circle(*(float(v) for v in result))
+
+
+def _rejection_passes(x, y, xerr, yerr, aerr, max_iteration):
+    """The passes of Orvik_common_fit_circle_opt, made with the library's own
+    statistics and circle fit, to know which points they reject."""
+    n = x.size
+    lim_x = capi.MATH_statistic_std(x, n) * xerr
+    lim_y = capi.MATH_statistic_std(y, n) * yerr
+    avg_x = capi.MATH_statistic_avg(x, n)
+    avg_y = capi.MATH_statistic_avg(y, n)
+    kept = ~((np.abs(x - avg_x) > lim_x) | (np.abs(y - avg_y) > lim_y))
+    result = np.full(3, np.nan)
+    fits = 0
+    while fits < max_iteration:
+        use = np.flatnonzero(kept)
+        if use.size == 0:
+            break
+        x1 = np.ascontiguousarray(x[use])
+        y1 = np.ascontiguousarray(y[use])
+        check("Orvik_common_fit_circle", capi.Orvik_common_fit_circle(x1, y1, use.size, result))
+        fits += 1
+        dx = x - result[0]
+        dy = y - result[1]
+        out = kept & (np.sqrt(dx * dx + dy * dy) / result[2] > aerr)
+        if not out.any():
+            break
+        kept &= ~out
+    return kept, fits, result
+
+
+def fit_circle_robust(x, y=None, xerr=3.0, yerr=3.0, aerr=1.1, max_iteration=10):
+    """Circle fit with outlier rejection (``Orvik_common_fit_circle_opt``).
+
+    First every point farther from the mean than ``xerr`` (``yerr``) standard
+    deviations in x (in y) is rejected; then up to ``max_iteration`` passes fit
+    the remaining points and reject those farther than ``aerr`` radii from
+    the centre, until a pass rejects nothing. The circle is the library's
+    result; ``kept`` comes from the same passes made with the library's own
+    statistics and circle fit (they reproduce its circle bit for bit).
+    Raises ValueError when ``max_iteration`` < 1 or no point survives the
+    spread test. Returns :class:`RobustCircle`.
+    """
+    x, y = _points(x, y)
+    _convert.finite("fit_circle_robust", x, y)
+    _at_least(x.size, 3, "a circle fit")
+    if max_iteration < 1:
+        raise ValueError("max_iteration must be at least 1 (no fit is made otherwise)")
+    result = np.full(3, np.nan)
+    status = capi.Orvik_common_fit_circle_opt(x, y, x.size, result, xerr, yerr, aerr,
+                                              int(max_iteration))
+    check("Orvik_common_fit_circle_opt", status, "%d points" % x.size)
+    kept, fits, _ = _rejection_passes(x, y, xerr, yerr, aerr, int(max_iteration))
+    if fits == 0:
+        raise ValueError("no point survives the spread test (xerr %r, yerr %r)" % (xerr, yerr))
+    return RobustCircle(float(result[0]), float(result[1]), float(result[2]), kept, fits)
+
+
+def fit_cosine(pha_deg, value):
+    """Fit value = amp cos(pha_deg - pha_off_deg) + offset to a phase scan
+    (``Orvik_common_fitCos``). Needs three distinct phases modulo 360 (the
+    library's solve is singular otherwise and says nothing: refused here with
+    ValueError). Returns :class:`Cosine` (callable on phases)."""
+    pha = _convert.doubles(pha_deg, "pha_deg", writeable=True)
+    val = _convert.doubles(value, "value", writeable=True)
+    _convert.same_length("pha_deg", pha, "value", val)
+    _convert.finite("fit_cosine", pha, val)
+    if np.unique(np.mod(pha, 360.0)).size < 3:
+        raise ValueError("fit_cosine needs at least three distinct phases (modulo 360 "
+                         "degrees); the fit is singular otherwise")
+    out = np.full(3, np.nan)
+    status = capi.Orvik_common_fitCos(pha, val, pha.size, out[0:1], out[1:2], out[2:3])
+    check("Orvik_common_fitCos", status, "%d points" % pha.size)
+    return Cosine(amp=float(out[1]), pha_off_deg=float(out[0]), offset=float(out[2]))
+
+
+def poly_fit(x, y, order):
+    """Least-squares polynomial of ``order`` through (x, y) (``MATH_poly_fit``);
+    returns the ``order`` + 1 coefficients, constant term first. Counts and
+    orders the library refuses raise :class:`KrevlinError`; fewer distinct
+    abscissae than coefficients (a singular fit the library does not detect)
+    raise ValueError."""
+    x = _convert.doubles(x, "x")
+    y = _convert.doubles(y, "y")
+    _convert.same_length("x", x, "y", y)
+    if order >= 1 and np.unique(x).size <= order and x.size > order:
+        raise ValueError("poly_fit of order %d needs at least %d distinct abscissae; got %d "
+                         "(the fit is singular)" % (order, order + 1, np.unique(x).size))
+    P = np.zeros(max(int(order), 0) + 1)
+    check("MATH_poly_fit", capi.MATH_poly_fit(x, y, x.size, int(order), P),
+          "%d points, order %d" % (x.size, order))
+    return P
+
+
+def poly_val(P, x, derivative=0):
+    """Values (``derivative`` 0) or first derivatives (1) of the polynomial
+    ``P`` (constant term first) at the abscissae ``x`` (``MATH_poly_val_vec``).
+    A scalar ``x`` gives a float."""
+    scalar = np.ndim(x) == 0
+    x = _convert.doubles(np.atleast_1d(x), "x")
+    P = _convert.doubles(P, "P")
+    out = np.empty(x.size)
+    check("MATH_poly_val_vec", capi.MATH_poly_val_vec(x, P, x.size, P.size - 1,
+                                                      int(derivative), out),
+          "order %d, derivative %r" % (P.size - 1, derivative))
+    return float(out[0]) if scalar else out
+
+
+def poly_fit_index(data, order):
+    """Least-squares polynomial over the sample index, data[i] at x = i
+    (``Orvik_common_poly_fit``); returns the coefficients, constant first.
+    The library leaves the coefficients unchanged and says nothing when the
+    order is out of range, so 1 <= order < len(data) is checked here."""
+    data = _convert.doubles(data, "data")
+    if not 1 <= order < data.size:
+        raise ValueError("order must satisfy 1 <= order < %d (the number of samples); got %r"
+                         % (data.size, order))
+    coef = np.full(int(order) + 1, np.nan)
+    check("Orvik_common_poly_fit", capi.Orvik_common_poly_fit(data, data.size, int(order), coef))
+    return coef
+
+
+def derivative(data, dt):
+    """Time derivative by the 32-sample least-squares slope, divided by ``dt``
+    (``Orvik_common_mea_derivative``). Element n is the slope over samples
+    n-15 .. n+16 (window centre n + 0.5); the first 15 and the last 16
+    elements, which the library does not write, are NaN. Needs 32 samples."""
+    data = _convert.doubles(data, "data", writeable=True)
+    out = np.full(data.size, np.nan)
+    check("Orvik_common_mea_derivative",
+          capi.Orvik_common_mea_derivative(data, out, float(dt), data.size),
+          "%d samples, dt %r" % (data.size, dt))
+    return out

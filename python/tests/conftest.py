@@ -1,0 +1,57 @@
+"""Shared fixtures of the Python package's tests.
+
+CTest (python/CMakeLists.txt) sets KREVLIN_LIBRARY to the build's library,
+KREVLIN_INCLUDE_DIR to the headers, KREVLIN_ABI_LIST to the list of exported
+functions and KREVLIN_CC to the C compiler. Run by hand from a checkout after
+a build (``/usr/bin/python3 -m pytest python/tests``) the defaults below find
+the same things.
+"""
+
+import os
+import shutil
+import sys
+
+import numpy  # noqa: F401  - fail at once, loudly, without numpy
+import pytest
+
+TESTS_DIR = os.path.dirname(os.path.abspath(__file__))
+PYTHON_DIR = os.path.dirname(TESTS_DIR)
+REPO_DIR = os.path.dirname(PYTHON_DIR)
+
+if PYTHON_DIR not in sys.path:
+    sys.path.insert(0, PYTHON_DIR)
+
+
+@pytest.fixture(scope="session")
+def include_dir():
+    path = os.environ.get("KREVLIN_INCLUDE_DIR", os.path.join(REPO_DIR, "src"))
+    assert os.path.isfile(os.path.join(path, "Orvik_signalProcess.h")), \
+        "the library's headers are not in %s (set KREVLIN_INCLUDE_DIR)" % path
+    return path
+
+
+@pytest.fixture(scope="session")
+def abi_list():
+    path = os.environ.get("KREVLIN_ABI_LIST",
+                          os.path.join(REPO_DIR, "tests", "abi", "exported_functions.txt"))
+    with open(path) as f:
+        return [line.strip() for line in f if line.strip()]
+
+
+@pytest.fixture(scope="session")
+def c_compiler():
+    cc = os.environ.get("KREVLIN_CC") or shutil.which("cc") or shutil.which("gcc")
+    if not cc or not os.path.exists(cc) and not shutil.which(cc):
+        pytest.skip("no C compiler to measure the records' layout with")
+    return cc
+
+
+@pytest.fixture(scope="session")
+def python_dir():
+    return PYTHON_DIR
+
+
+@pytest.fixture(scope="session")
+def library_path():
+    from krevlin import capi
+    return capi.LIBRARY._name

@@ -1,0 +1,32 @@
+"""The package installs offline with pip (Debian's setuptools, no network)."""
+
+import os
+import shutil
+import subprocess
+import sys
+
+from conftest import PYTHON_DIR
+
+
+def test_pip_installs_the_package_offline(tmp_path, library_path):
+    src = tmp_path / "src"
+    shutil.copytree(PYTHON_DIR, src, ignore=shutil.ignore_patterns(
+        "__pycache__", "*.egg-info", "build", "tests", "examples", "libKrevlin.so*"))
+    site = tmp_path / "site"
+    run = subprocess.run([sys.executable, "-m", "pip", "install", "--no-build-isolation",
+                          "--no-index", "--no-deps", "--disable-pip-version-check",
+                          "--target", str(site), str(src)],
+                         capture_output=True, text=True, timeout=300,
+                         env=dict(os.environ, PIP_NO_CACHE_DIR="1"))
+    assert run.returncode == 0, run.stdout + run.stderr
+    assert (site / "krevlin" / "capi.py").is_file()
+    assert any(p.name.startswith("krevlin-1.0.0") for p in site.glob("*.dist-info"))
+    probe = ("import krevlin, numpy; "
+             "d = krevlin.demodulate(numpy.arange(100, dtype=numpy.int16)); "
+             "print(krevlin.__file__); print(d.I.dtype)")
+    env = dict(os.environ, PYTHONPATH=str(site), KREVLIN_LIBRARY=library_path)
+    run = subprocess.run([sys.executable, "-c", probe], env=env, cwd=str(tmp_path),
+                         capture_output=True, text=True, timeout=60)
+    assert run.returncode == 0, run.stderr
+    lines = run.stdout.split()
+    assert lines[0].startswith(str(site)) and lines[1] == "int16"
