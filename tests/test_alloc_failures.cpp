@@ -14,6 +14,7 @@
  */
 #include "DSP_filtering.h"
 #include "DSP_required_interface.h"
+#include "KREV_fitting.h"
 #include "MATH_complex_computation.h"
 #include "MATH_linear_equations.h"
 #include "MATH_matrix_computation.h"
@@ -679,6 +680,34 @@ AllocRow calib_apply()
             }};
 }
 
+/* ----------------------------------------------------------- KREV_ fits */
+
+// One work array (factor, right-hand side, residual and the per-column
+// values); the circle fits and the calibration quality allocate nothing
+// (KrevFitCircle.NoHeap).
+AllocRow krev_poly_fit_stable(const char *name, int pointNum, int order)
+{
+    return {name, 1, [pointNum, order](long k) {
+                Vec x, y;
+                for (int i = 0; i < pointNum; ++i) {
+                    x.push_back(i);
+                    y.push_back(1.0 + i + i * i);
+                }
+                Vec P(static_cast<std::size_t>(order) + 2, kGuard);
+                const int status = KREV_poly_fit_stable(x.data(), y.data(), pointNum, order,
+                                                        P.data());
+                EXPECT_EQ(P.back(), kGuard);
+                if (k == 0) {
+                    ASSERT_EQ(status, 0);
+                    EXPECT_NEAR(P[0], 1.0, 1e-13);
+                    EXPECT_NEAR(P[2], 1.0, 1e-13);
+                } else {
+                    EXPECT_EQ(status, 3);
+                    EXPECT_TRUE(all_guard(P)) << "P is written only on success";
+                }
+            }};
+}
+
 /* ------------------------------------------------------------------ table */
 
 std::vector<AllocRow> table()
@@ -726,6 +755,8 @@ std::vector<AllocRow> table()
         mea_derivative(),
         calib_fit(),
         calib_apply(),
+        krev_poly_fit_stable("KREV_poly_fit_stable_square", 3, 2),
+        krev_poly_fit_stable("KREV_poly_fit_stable_least_squares", 6, 2),
     };
 }
 

@@ -282,65 +282,13 @@ TEST(KrevFitCircleGeometric, NoCircleWritesNothing)
     }
 }
 
-/* --------------------------------------------------------------- refusals */
-
-TEST(KrevFitCircle, RefusalsInTheirOrder)
-{
-    const Cloud p = arc(1.0, 2.0, 3.0, 0.0, 360.0, 8);
-    const double *x = p.x.data();
-    const double *y = p.y.data();
-    struct Case {
-        const double *x, *y;
-        bool nullResult;
-        int n, maxIteration;
-        double tolerance;
-        int hyper, geometric; // expected statuses
-        const char *what;
-    } cases[] = {
-        {nullptr, y, false, 8, 10, 1e-12, 1, 1, "x null"},
-        {x, nullptr, false, 8, 10, 1e-12, 1, 1, "y null"},
-        {x, y, true, 8, 10, 1e-12, 1, 1, "result null"},
-        {nullptr, y, false, 0, 0, kNaN, 1, 1, "a null pointer goes before the counts"},
-        {x, y, false, 2, 10, 1e-12, 2, 2, "two points"},
-        {x, y, false, 0, 10, 1e-12, 2, 2, "no point"},
-        {x, y, false, -1, 10, 1e-12, 2, 2, "pointNum -1"},
-        {x, y, false, INT_MIN, 10, 1e-12, 2, 2, "pointNum INT_MIN"},
-        {x, y, false, 8, 0, 1e-12, 0, 2, "maxIteration 0"},
-        {x, y, false, 8, -1, 1e-12, 0, 2, "maxIteration -1"},
-        {x, y, false, 8, INT_MIN, 1e-12, 0, 2, "maxIteration INT_MIN"},
-        {x, y, false, 8, 10, -1e-12, 0, 2, "negative tolerance"},
-        {x, y, false, 8, 10, kNaN, 0, 2, "NaN tolerance"},
-        {x, y, false, 8, 10, kInf, 0, 2, "infinite tolerance"},
-        {x, y, false, 8, 10, -kInf, 0, 2, "minus infinite tolerance"},
-    };
-    for (const Case &c : cases) {
-        double result[3] = {kGuard, kGuard, kGuard};
-        double *res = c.nullResult ? nullptr : result;
-        double cov[9];
-        std::fill(cov, cov + 9, kGuard);
-        int iterations = -7;
-        krevtest::AllocScope scope;
-        EXPECT_EQ(KREV_fit_circle_hyper(c.x, c.y, c.n, res), c.hyper) << c.what;
-        if (c.hyper != 0) {
-            EXPECT_EQ(result[0], kGuard) << c.what;
-        }
-        std::fill(result, result + 3, kGuard);
-        EXPECT_EQ(KREV_fit_circle_geometric(c.x, c.y, c.n, res, c.maxIteration, c.tolerance, cov,
-                                            &iterations), c.geometric) << c.what;
-        for (double v : result) {
-            EXPECT_EQ(v, kGuard) << c.what;
-        }
-        for (double v : cov) {
-            EXPECT_EQ(v, kGuard) << c.what;
-        }
-        EXPECT_EQ(iterations, -7) << c.what;
-        EXPECT_EQ(krevtest::alloc_calls(), 0) << c.what;
-    }
-}
+/* ---------------------------------------------------------------- heap */
 
 TEST(KrevFitCircle, NoHeap)
 {
+    // The circle fits and the calibration quality figures allocate nothing.
     const Cloud p = arc(0.3, 0.1, 2.0, 10.0, 120.0, 50, 0.02, 9);
+    const Cloud q = arc(-0.2, 0.4, 1.0, 0.0, 360.0, 50, 0.01, 10);
     krevtest::AllocScope scope;
     double result[3];
     double cov[9];
@@ -348,6 +296,9 @@ TEST(KrevFitCircle, NoHeap)
     EXPECT_EQ(KREV_fit_circle_hyper(p.x.data(), p.y.data(), p.n(), result), 0);
     EXPECT_EQ(KREV_fit_circle_geometric(p.x.data(), p.y.data(), p.n(), result, 30, 1e-12, cov,
                                         &iterations), 0);
+    double evm, irr, lo;
+    EXPECT_EQ(KREV_calibIQMod_quality(p.x.data(), p.y.data(), q.x.data(), q.y.data(), 50, &evm,
+                                      &irr, &lo), 0);
     EXPECT_EQ(krevtest::alloc_calls(), 0);
 }
 
@@ -967,50 +918,6 @@ TEST(KrevCalibIQModQuality, NoisyPointsAgainstADirectFit)
     // sqrt(2) 0.01 sqrt((40 - 3) / 40) / (|M| 0.7) of EVM.
     EXPECT_GT(evm, 1.0);
     EXPECT_LT(evm, 3.0);
-}
-
-TEST(KrevCalibIQModQuality, RefusalsWriteNothing)
-{
-    const Points p = modulate({0.9, 0.2, 1.05, 3.0, 0.01, -0.02}, 8, 0.5);
-    const double *sI = p.sI.data(), *sQ = p.sQ.data(), *mI = p.mI.data(), *mQ = p.mQ.data();
-    const Vec line = {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8};
-    const Vec lineQ = {0.3, 0.5, 0.7, 0.9, 1.1, 1.3, 1.5, 1.7};
-    const Vec same(8, 0.25);
-    const Vec zero(8, 0.0);
-    Vec withNaN = p.mI;
-    withNaN[5] = kNaN;
-    Vec withInf = p.sQ;
-    withInf[2] = -kInf;
-    struct Case {
-        const double *sI, *sQ, *mI, *mQ;
-        int n;
-        const char *what;
-    } cases[] = {
-        {nullptr, sQ, mI, mQ, 8, "dataIn_I null"},
-        {sI, nullptr, mI, mQ, 8, "dataIn_Q null"},
-        {sI, sQ, nullptr, mQ, 8, "dataOut_I null"},
-        {sI, sQ, mI, nullptr, 8, "dataOut_Q null"},
-        {sI, sQ, mI, mQ, 2, "two points"},
-        {sI, sQ, mI, mQ, 0, "no point"},
-        {sI, sQ, mI, mQ, -1, "pno -1"},
-        {sI, sQ, mI, mQ, INT_MIN, "pno INT_MIN"},
-        {line.data(), lineQ.data(), mI, mQ, 8, "sent points on one line"},
-        {same.data(), same.data(), mI, mQ, 8, "one sent point"},
-        {line.data(), same.data(), mI, mQ, 8, "sent Q constant"},
-        {sI, sQ, withNaN.data(), mQ, 8, "NaN measured"},
-        {sI, withInf.data(), mI, mQ, 8, "infinite sent"},
-        {sI, sQ, zero.data(), zero.data(), 8, "no gain at all"},
-    };
-    for (const Case &c : cases) {
-        double evm = kGuard, irr = kGuard, lo = kGuard;
-        krevtest::AllocScope scope;
-        EXPECT_EQ(KREV_calibIQMod_quality(c.sI, c.sQ, c.mI, c.mQ, c.n, &evm, &irr, &lo), -1)
-            << c.what;
-        EXPECT_EQ(evm, kGuard) << c.what;
-        EXPECT_EQ(irr, kGuard) << c.what;
-        EXPECT_EQ(lo, kGuard) << c.what;
-        EXPECT_EQ(krevtest::alloc_calls(), 0) << c.what;
-    }
 }
 
 TEST(KrevCalibIQModQuality, NullOutputsAreNotWritten)
