@@ -648,9 +648,13 @@ int KREV_calibIQMod_quality(const double *dataIn_I, const double *dataIn_Q,
         return -1;
     }
     const double evm = 100.0 * std::sqrt(eSum / mSum);
-    const double irr = beta2 > 0.0 ? 10.0 * std::log10(alpha2 / beta2) : HUGE_VAL;
-    // |alpha| rms|sent|, squared: alpha2 sSum / pno.
-    const double lo = leak2 > 0.0 ? 10.0 * std::log10(leak2 * pno / (alpha2 * sSum)) : -HUGE_VAL;
+    // Differences of logarithms: no ratio of the squares can overflow or
+    // underflow on the way.
+    const double irr = beta2 > 0.0 ? 10.0 * (std::log10(alpha2) - std::log10(beta2)) : HUGE_VAL;
+    // Relative to (|alpha| rms|sent|)^2 = alpha2 sSum / pno.
+    const double lo = leak2 > 0.0 ? 10.0 * (std::log10(leak2) + std::log10(static_cast<double>(pno)) -
+                                           std::log10(alpha2) - std::log10(sSum))
+                                  : -HUGE_VAL;
     write_if(evm_percent, evm);
     write_if(irr_dB, irr);
     write_if(lo_dBc, lo);
