@@ -1,5 +1,6 @@
-/*
- * DSP_filtering.h - FIR filtering forwards and in inverse time, and the shift
+/**
+ * @file DSP_filtering.h
+ * @brief FIR filtering forwards and in inverse time, and the shift
  * of a sampled array by a whole number of samples with zero fill.
  *
  * The filters write their output centred on the input: with h = tapNum / 2

@@ -1,5 +1,6 @@
-/*
- * DSP_required_interface.h - the DSP module's access to the heap buffers.
+/**
+ * @file DSP_required_interface.h
+ * @brief The DSP module's access to the heap buffers.
  *
  * The data shift makes and releases its work array only through these adapters.
  */
@@ -31,8 +32,13 @@ KREVLIN_API int DSP_buffer_delete(double **buf) KREVLIN_NOEXCEPT;
 
 /**
  * Copy pointNum doubles from srcBuf to destBuf (the arrays must not overlap).
- * @return 0 copied; 1 destBuf or srcBuf is null; 2 pointNum <= 0;
- *         3 the copy failed
+ * @param[out] destBuf   pointNum elements
+ * @param[in]  srcBuf    pointNum elements, only read
+ * @param[in]  pointNum  number of elements, >= 1
+ * @return 0 copied; 1 destBuf or srcBuf is null; 2 pointNum <= 0 (tested in
+ *         that order, nothing written); 3 the copy itself failed, which the
+ *         tests before it leave no way for (kept as the adapters' status of a
+ *         failed primitive)
  */
 KREVLIN_API int DSP_buffer_copy(double *destBuf, double *srcBuf, int pointNum) KREVLIN_NOEXCEPT;
 

@@ -1,5 +1,6 @@
-/*
- * Krevlin_misc.h - two small utilities: the local time of day as text, and
+/**
+ * @file Krevlin_misc.h
+ * @brief Two small utilities: the local time of day as text, and
  * in-place replacement of one character in a text.
  */
 #ifndef KREVLIN_MISC_H

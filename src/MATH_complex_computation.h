@@ -1,5 +1,6 @@
-/*
- * MATH_complex_computation.h - complex vectors in I/Q or amplitude/phase form.
+/**
+ * @file MATH_complex_computation.h
+ * @brief Complex vectors in I/Q or amplitude/phase form.
  *
  * A complex vector is a run of pointNum points held in two parallel arrays of
  * doubles: real and imaginary parts (MODE_IQ) or amplitudes and phases in
@@ -12,6 +13,24 @@
  * nothing owned); it must not be given to MATH_complex_delete_new unless its
  * arrays came from the buffer primitives (MEMM_buffer_create or a module's
  * buffer create). No other operation allocates or releases anything.
+ *
+ * The two-operand operations MATH_complex_add, _sub, _mul and _div share one
+ * sequence of steps:
+ *  1. 1 when inputData1, inputData2, one of their four arrays or (when result
+ *     is given) one of result's arrays is null; nothing has been changed.
+ *  2. Both operands are converted to MODE_IQ in place (MATH_complex_orthogonal),
+ *     the first and then the second; they stay so whatever follows.
+ *  3. When result is given it receives the first operand's pointNum and mode
+ *     (MODE_IQ); when result is null the first operand receives the result.
+ *  4. 2 when the counts differ and the second operand does not hold exactly one
+ *     point; the conversions and the result header of steps 2 and 3 remain.
+ *  5. Point i of the first operand is combined with point i of the second, or
+ *     with its only point when it holds one (broadcast). Nothing is computed
+ *     when the first operand's pointNum <= 0.
+ * All values of a point are read before its result is stored, so the result
+ * arrays may be the first operand's arrays, or, point by point, the second's.
+ * The result record itself must not be the second operand's record. The
+ * result arrays must hold the first operand's pointNum points.
  *
  * Reentrant on distinct records; calls that touch the same record must not
  * overlap (the two-operand operations rewrite their operands).
@@ -157,28 +176,9 @@ KREVLIN_API int MATH_complex_scale(MATH_DATA_COMPLEX *inputData, double factor,
 KREVLIN_API int MATH_complex_conj(MATH_DATA_COMPLEX *inputData,
                                   MATH_DATA_COMPLEX *result) KREVLIN_NOEXCEPT;
 
-/*
- * The two-operand operations MATH_complex_add, _sub, _mul and _div share one
- * sequence of steps:
- *  1. 1 when inputData1, inputData2, one of their four arrays or (when result
- *     is given) one of result's arrays is null; nothing has been changed.
- *  2. Both operands are converted to MODE_IQ in place (MATH_complex_orthogonal),
- *     the first and then the second; they stay so whatever follows.
- *  3. When result is given it receives the first operand's pointNum and mode
- *     (MODE_IQ); when result is null the first operand receives the result.
- *  4. 2 when the counts differ and the second operand does not hold exactly one
- *     point; the conversions and the result header of steps 2 and 3 remain.
- *  5. Point i of the first operand is combined with point i of the second, or
- *     with its only point when it holds one (broadcast). Nothing is computed
- *     when the first operand's pointNum <= 0.
- * All values of a point are read before its result is stored, so the result
- * arrays may be the first operand's arrays, or, point by point, the second's.
- * The result record itself must not be the second operand's record. The
- * result arrays must hold the first operand's pointNum points.
- */
-
 /**
- * Point-wise sum: result = inputData1 + inputData2 (f + a, g + b).
+ * Point-wise sum: result = inputData1 + inputData2 (f + a, g + b), by the
+ * steps of the two-operand operations in the file's description.
  * @param[in,out] inputData1  first operand, pointNum n; converted to MODE_IQ
  * @param[in,out] inputData2  second operand, n points or one point; converted to MODE_IQ
  * @param[out]    result      null (inputData1 receives the sum) or a record with room
@@ -190,15 +190,28 @@ KREVLIN_API int MATH_complex_add(MATH_DATA_COMPLEX *inputData1, MATH_DATA_COMPLE
                                  MATH_DATA_COMPLEX *result) KREVLIN_NOEXCEPT;
 
 /**
- * Point-wise difference: result = inputData1 - inputData2 (f - a, g - b).
- * Arguments and statuses as MATH_complex_add.
+ * Point-wise difference: result = inputData1 - inputData2 (f - a, g - b), by
+ * the steps of the two-operand operations in the file's description.
+ * @param[in,out] inputData1  first operand, pointNum n; converted to MODE_IQ
+ * @param[in,out] inputData2  second operand, n points or one point; converted to MODE_IQ
+ * @param[out]    result      null (inputData1 receives the difference) or a record with room
+ *                            for n points; receives n, MODE_IQ and the difference
+ * @return 0 done; 1 a record or array is null (nothing changed); 2 the counts do not
+ *         fit (operands converted and result header written)
  */
 KREVLIN_API int MATH_complex_sub(MATH_DATA_COMPLEX *inputData1, MATH_DATA_COMPLEX *inputData2,
                                  MATH_DATA_COMPLEX *result) KREVLIN_NOEXCEPT;
 
 /**
  * Point-wise product: result = inputData1 * inputData2, (f + jg)(a + jb) =
- * (f*a - g*b) + j(f*b + a*g). Arguments and statuses as MATH_complex_add.
+ * (f*a - g*b) + j(f*b + a*g), by the steps of the two-operand operations in
+ * the file's description.
+ * @param[in,out] inputData1  first operand, pointNum n; converted to MODE_IQ
+ * @param[in,out] inputData2  second operand, n points or one point; converted to MODE_IQ
+ * @param[out]    result      null (inputData1 receives the product) or a record with room
+ *                            for n points; receives n, MODE_IQ and the product
+ * @return 0 done; 1 a record or array is null (nothing changed); 2 the counts do not
+ *         fit (operands converted and result header written)
  */
 KREVLIN_API int MATH_complex_mul(MATH_DATA_COMPLEX *inputData1, MATH_DATA_COMPLEX *inputData2,
                                  MATH_DATA_COMPLEX *result) KREVLIN_NOEXCEPT;
@@ -209,8 +222,14 @@ KREVLIN_API int MATH_complex_mul(MATH_DATA_COMPLEX *inputData1, MATH_DATA_COMPLE
  * A divisor point (0, 0) gives the point (0, 0) and no error. A non-zero
  * finite divisor whose c falls outside the normal range of doubles
  * (|a|, |b| below about 1e-154 or above about 1e154) is scaled by a power of
- * two first, so that it gives the true quotient instead of 0 or infinity.
- * Arguments and statuses as MATH_complex_add.
+ * two first, so that it gives the true quotient instead of 0 or infinity. The
+ * steps are those of the two-operand operations in the file's description.
+ * @param[in,out] inputData1  first operand, pointNum n; converted to MODE_IQ
+ * @param[in,out] inputData2  second operand, n points or one point; converted to MODE_IQ
+ * @param[out]    result      null (inputData1 receives the quotient) or a record with room
+ *                            for n points; receives n, MODE_IQ and the quotient
+ * @return 0 done; 1 a record or array is null (nothing changed); 2 the counts do not
+ *         fit (operands converted and result header written)
  */
 KREVLIN_API int MATH_complex_div(MATH_DATA_COMPLEX *inputData1, MATH_DATA_COMPLEX *inputData2,
                                  MATH_DATA_COMPLEX *result) KREVLIN_NOEXCEPT;

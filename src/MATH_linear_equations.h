@@ -1,5 +1,6 @@
-/*
- * MATH_linear_equations.h - the library's linear equation solver: square
+/**
+ * @file MATH_linear_equations.h
+ * @brief The library's linear equation solver: square
  * systems through the LU decomposition, overdetermined systems in the
  * least-squares sense through the normal equations.
  */

@@ -1,5 +1,6 @@
-/*
- * MATH_matrix_computation.h - dense matrices of doubles in column- or
+/**
+ * @file MATH_matrix_computation.h
+ * @brief Dense matrices of doubles in column- or
  * row-major storage, and their LU decomposition.
  *
  * A matrix is a record of its counts, its storage order and one array of

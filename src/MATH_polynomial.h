@@ -1,5 +1,6 @@
-/*
- * MATH_polynomial.h - least-squares polynomial fits, evaluation of a
+/**
+ * @file MATH_polynomial.h
+ * @brief Least-squares polynomial fits, evaluation of a
  * polynomial or its first derivative, and interpolation (fit, then evaluate).
  *
  * A polynomial of order n is an array P of n + 1 doubles in ascending powers:

@@ -1,5 +1,6 @@
-/*
- * MATH_required_interface.h - the MATH module's access to the heap buffers.
+/**
+ * @file MATH_required_interface.h
+ * @brief The MATH module's access to the heap buffers.
  *
  * Complex vectors, matrices, the LU decomposition, polynomial interpolation and
  * the detrended RMS make and release their arrays only through these adapters.
@@ -32,15 +33,26 @@ KREVLIN_API int MATH_buffer_delete(double **buf) KREVLIN_NOEXCEPT;
 
 /**
  * Copy pointNum doubles from srcBuf to destBuf (the arrays must not overlap).
- * @return 0 copied; 1 destBuf or srcBuf is null; 2 pointNum <= 0;
- *         3 the copy failed
+ * @param[out] destBuf   pointNum elements
+ * @param[in]  srcBuf    pointNum elements, only read
+ * @param[in]  pointNum  number of elements, >= 1
+ * @return 0 copied; 1 destBuf or srcBuf is null; 2 pointNum <= 0 (tested in
+ *         that order, nothing written); 3 the copy itself failed, which the
+ *         tests before it leave no way for (kept as the adapters' status of a
+ *         failed primitive)
  */
 KREVLIN_API int MATH_buffer_copy(double *destBuf, double *srcBuf, int pointNum) KREVLIN_NOEXCEPT;
 
 /**
  * Fill destBuf with the ramp initValue + stepValue * i, i = 0 .. pointNum-1,
  * each element formed from its own index.
- * @return 0 filled; 1 destBuf is null; 2 pointNum <= 0; 3 the fill failed
+ * @param[out] destBuf    pointNum elements
+ * @param[in]  initValue  first element
+ * @param[in]  stepValue  step between elements
+ * @param[in]  pointNum   number of elements, >= 1
+ * @return 0 filled; 1 destBuf is null; 2 pointNum <= 0 (tested in that order,
+ *         nothing written); 3 the fill itself failed, which the tests before
+ *         it leave no way for
  */
 KREVLIN_API int MATH_buffer_init_linear(double *destBuf, double initValue, double stepValue,
                                         int pointNum) KREVLIN_NOEXCEPT;

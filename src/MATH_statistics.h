@@ -1,5 +1,6 @@
-/*
- * MATH_statistics.h - statistics of an array of doubles.
+/**
+ * @file MATH_statistics.h
+ * @brief Statistics of an array of doubles.
  *
  * Each function returns the statistic itself, not a status, and tests none of
  * its arguments: dataIn must be a valid array of pointNum elements. None of

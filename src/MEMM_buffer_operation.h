@@ -1,5 +1,6 @@
-/*
- * MEMM_buffer_operation.h - heap buffers of doubles: make, fill, release.
+/**
+ * @file MEMM_buffer_operation.h
+ * @brief Heap buffers of doubles: make, fill, release.
  *
  * A buffer is a bare heap block without header: the caller keeps its length
  * beside the pointer. Blocks come from calloc and go back to free, so a block

@@ -1,5 +1,6 @@
-/*
- * MEMM_circular_buf_operation.h - a fixed-length ring of doubles.
+/**
+ * @file MEMM_circular_buf_operation.h
+ * @brief A fixed-length ring of doubles.
  *
  * The newest value overwrites the oldest. The ring keeps no count of the
  * values pushed: once it has been filled, the slot at currentId holds the

@@ -1,5 +1,6 @@
-/*
- * MathLib_dataProcess_bitCalc.h - splitting 32-bit words into 16-bit halves,
+/**
+ * @file MathLib_dataProcess_bitCalc.h
+ * @brief Splitting 32-bit words into 16-bit halves,
  * and decimation of 16-bit arrays.
  *
  * Both functions only read their input, write only into the output arrays

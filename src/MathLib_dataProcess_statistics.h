@@ -1,5 +1,6 @@
-/*
- * MathLib_dataProcess_statistics.h - statistics over 16-bit and double arrays.
+/**
+ * @file MathLib_dataProcess_statistics.h
+ * @brief Statistics over 16-bit and double arrays.
  *
  * Six statistics (mean, largest, smallest, largest absolute value, population
  * standard deviation, root mean square), each for arrays of signed 16-bit

@@ -38,9 +38,17 @@ struct Distortion {
 };
 
 // Inverts M = D x K and (k, l) = M x offset. Returns false when M is singular
-// (det = 0 or c^2 + d^2 = 0) and no distortion can be derived.
+// (det = 0 or c^2 + d^2 = 0) and no distortion can be derived, and when the
+// solution itself is not finite: a design matrix without rank (all sent points
+// zero, say) leaves a zero row in the normal equations, whose substitutions
+// then divide by zero, and NaN or infinite points give no fit either.
 bool derive(const double *X, Distortion *out) noexcept
 {
+    for (int i = 0; i < 6; ++i) {
+        if (!std::isfinite(X[i])) {
+            return false;
+        }
+    }
     const double a = X[0];
     const double b = X[1];
     const double c = X[2];

@@ -1,5 +1,6 @@
-/*
- * Orvik_calibIQMod.h - IQ modulator distortion calibration.
+/**
+ * @file Orvik_calibIQMod.h
+ * @brief IQ modulator distortion calibration.
  *
  * From I/Q points sent to an IQ modulator and the points measured at its
  * output, one linear least-squares fit identifies the modulator's distortion

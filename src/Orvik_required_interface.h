@@ -1,5 +1,6 @@
-/*
- * Orvik_required_interface.h - the RF module's access to the lower modules,
+/**
+ * @file Orvik_required_interface.h
+ * @brief The RF module's access to the lower modules,
  * and the measurement fits of the RF common layer.
  *
  * The RF module reaches MATH, DSP and MEMM only through the functions of this
@@ -59,8 +60,9 @@ KREVLIN_API int Orvik_common_buffer_delete(double **buf) KREVLIN_NOEXCEPT;
  * @param[out] destBuf   pointNum elements; must not overlap srcBuf
  * @param[in]  srcBuf    pointNum elements
  * @param[in]  pointNum  number of elements, >= 1
- * @return 0 copied; 1 destBuf or srcBuf is null; 2 pointNum <= 0;
- *         3 the copy failed. Tested in that order; nothing written on failure.
+ * @return 0 copied; 1 destBuf or srcBuf is null; 2 pointNum <= 0; 3 the copy
+ *         itself failed, which the tests before it leave no way for. Tested in
+ *         that order; nothing written on failure.
  */
 KREVLIN_API int Orvik_common_buffer_copy(double *destBuf, double *srcBuf,
                                          int pointNum) KREVLIN_NOEXCEPT;
@@ -72,8 +74,9 @@ KREVLIN_API int Orvik_common_buffer_copy(double *destBuf, double *srcBuf,
  * @param[in]  initValue  first element
  * @param[in]  stepValue  step between elements
  * @param[in]  pointNum   number of elements, >= 1
- * @return 0 filled; 1 destBuf is null; 2 pointNum <= 0; 3 the fill failed.
- *         Nothing written on failure.
+ * @return 0 filled; 1 destBuf is null; 2 pointNum <= 0; 3 the fill itself
+ *         failed, which the tests before it leave no way for. Nothing written
+ *         on failure.
  */
 KREVLIN_API int Orvik_common_buffer_init_linear(double *destBuf, double initValue,
                                                 double stepValue, int pointNum) KREVLIN_NOEXCEPT;
@@ -124,12 +127,16 @@ KREVLIN_API int Orvik_common_complex_abs_vector_long(int32_t *buf_I, int32_t *bu
 
 /**
  * Magnitude of one I/Q pair. No argument is tested.
- * @return sqrt(data_I^2 + data_Q^2)
+ * @param[in] data_I  in-phase component
+ * @param[in] data_Q  quadrature component
+ * @return sqrt(data_I^2 + data_Q^2), in the unit of the components
  */
 KREVLIN_API double Orvik_common_complex_abs(double data_I, double data_Q) KREVLIN_NOEXCEPT;
 
 /**
  * Phase of one I/Q pair, MATH_norm_phase(data_I, data_Q). No argument is tested.
+ * @param[in] data_I  in-phase component
+ * @param[in] data_Q  quadrature component
  * @return radians in [-pi, pi]: 0 for (0, 0), -pi on the negative real axis,
  *         +-1.570796326794897 on the imaginary axis; NaN for a NaN input
  */
@@ -275,26 +282,40 @@ KREVLIN_API int Orvik_common_matrix_create_ext(ORVIK_DATA_MATRIX *matrix, int ro
 KREVLIN_API int Orvik_common_matrix_delete(ORVIK_DATA_MATRIX *matrix) KREVLIN_NOEXCEPT;
 
 /**
- * Set the element at row rowId, column colId (both from 0). Tests neither
- * the record nor the indices: the matrix must have its array and the indices
- * must lie within it.
+ * Set the element at row rowId, column colId (both from 0), at the place the
+ * storage order gives (MATH_matrix_set_element). Tests neither the record nor
+ * the indices: the matrix must have its array and the indices must lie
+ * within it.
+ * @param[in,out] matrixIn  the matrix
+ * @param[in]     rowId     row, 0 .. rowNum-1
+ * @param[in]     colId     column, 0 .. colNum-1
+ * @param[in]     elemData  the value to store
  * @return always 0
  */
 KREVLIN_API int Orvik_common_matrix_set_element(MATH_DATA_MATRIX *matrixIn, int rowId, int colId,
                                                 double elemData) KREVLIN_NOEXCEPT;
 
 /**
- * matrixOut = matrix1 + matrix2 (MATH_matrix_add).
- * @return its status: 0 done; 1 a record or array is null; 2 the shapes differ
+ * matrixOut = matrix1 + matrix2 (MATH_matrix_add), in matrix1's storage order.
+ * @param[in]  matrix1    first operand
+ * @param[in]  matrix2    second operand, same rowNum and colNum as matrix1
+ * @param[out] matrixOut  the sum; its array must hold rowNum * colNum doubles
+ *                        (it may be matrix1 itself)
+ * @return its status: 0 done; 1 a record or array is null; 2 the shapes
+ *         differ. On 1 and 2 nothing is written.
  */
 KREVLIN_API int Orvik_common_matrix_add(ORVIK_DATA_MATRIX *matrix1, ORVIK_DATA_MATRIX *matrix2,
                                         ORVIK_DATA_MATRIX *matrixOut) KREVLIN_NOEXCEPT;
 
 /**
- * matrixOut = matrix1 x matrix2 (MATH_matrix_mul); matrixOut must share
- * neither record nor array with an operand.
+ * matrixOut = matrix1 x matrix2 (MATH_matrix_mul), in matrix1's storage order;
+ * matrixOut must share neither record nor array with an operand.
+ * @param[in]  matrix1    left operand, rowNum x K
+ * @param[in]  matrix2    right operand, K x colNum
+ * @param[out] matrixOut  the product; its array must hold
+ *                        matrix1.rowNum * matrix2.colNum doubles
  * @return its status: 0 done; 1 a record or array is null; 2 matrix1's column
- *         count differs from matrix2's row count
+ *         count differs from matrix2's row count. On 1 and 2 nothing is written.
  */
 KREVLIN_API int Orvik_common_matrix_mul(ORVIK_DATA_MATRIX *matrix1, ORVIK_DATA_MATRIX *matrix2,
                                         ORVIK_DATA_MATRIX *matrixOut) KREVLIN_NOEXCEPT;
@@ -306,7 +327,9 @@ KREVLIN_API int Orvik_common_matrix_mul(ORVIK_DATA_MATRIX *matrix1, ORVIK_DATA_M
  * @param[in,out] A  matrix with its array, rowNum >= 1, colNum >= 1 (not tested)
  * @param[in]     b  rowNum values, only read
  * @param[out]    x  colNum values, the solution
- * @return the solver's status unchanged
+ * @return the solver's status unchanged: 3 a work array cannot be made (x and
+ *         A left as they were); 0 in every other case, a singular system and
+ *         invalid arguments (which do nothing) included
  */
 KREVLIN_API int Orvik_common_linear_fit(ORVIK_DATA_MATRIX *A, double *b,
                                         double *x) KREVLIN_NOEXCEPT;
@@ -390,7 +413,12 @@ KREVLIN_API int Orvik_common_fit_circle_opt(double *x, double *y, int point_num,
                                             double aerr_threshold,
                                             int max_iteration) KREVLIN_NOEXCEPT;
 
-/** Kept for callers of the circle tools; returns at once and has no effect. */
+/**
+ * Kept for callers of the circle tools; returns at once and has no effect.
+ * @param[in] x0  ignored
+ * @param[in] y0  ignored
+ * @param[in] a   ignored
+ */
 KREVLIN_API void Orvik_common_gen_circle(double x0, double y0, double a) KREVLIN_NOEXCEPT;
 
 /* ------------------------------------------------------------------------ */
@@ -446,7 +474,11 @@ KREVLIN_API int Orvik_common_mea_derivative(double *dataIn, double *dataDer, dou
 
 /**
  * Arithmetic mean, MATH_statistic_avg(dataIn, pointNum). No argument is
- * tested: NaN for pointNum 0, a zero for pointNum < 0.
+ * tested.
+ * @param[in] dataIn    pointNum values (not tested for null)
+ * @param[in] pointNum  number of values, >= 1
+ * @return the sum of the values in index order divided by pointNum; NaN for
+ *         pointNum 0, -0.0 for pointNum < 0
  */
 KREVLIN_API double Orvik_common_mea_avg(const double *dataIn, int pointNum) KREVLIN_NOEXCEPT;
 

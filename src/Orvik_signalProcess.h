@@ -1,5 +1,6 @@
-/*
- * Orvik_signalProcess.h - RF and analog waveform records, their demodulation,
+/**
+ * @file Orvik_signalProcess.h
+ * @brief RF and analog waveform records, their demodulation,
  * amplitude/phase conversion, scaling and window averages.
  *
  * The road of one RF channel: ORVIK_initRFWaveform once; set sampleFreq_MHz,

@@ -1,5 +1,6 @@
-/*
- * krevlin_export.h - export and linkage macros shared by every public header.
+/**
+ * @file krevlin_export.h
+ * @brief Export and linkage macros shared by every public header.
  *
  * The library is built with hidden visibility; KREVLIN_API marks the functions
  * of the interface. KREVLIN_NOEXCEPT states to C++ callers that no exception

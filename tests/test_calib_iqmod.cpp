@@ -296,6 +296,34 @@ TEST(CalibIQModFit, SingularMatrixDerivesNothing)
     expect_untouched(f);
 }
 
+TEST(CalibIQModFit, NonFiniteSolutionDerivesNothing)
+{
+    // All sent points zero: the I and Q columns of the design matrix vanish,
+    // the normal equations have zero rows and their solution is not finite.
+    // No distortion can be derived, however the substitutions end.
+    Points p;
+    p.inI = {0.0, 0.0, 0.0, 0.0};
+    p.inQ = {0.0, 0.0, 0.0, 0.0};
+    p.outI = {0.2, 0.1, 0.2, 0.1};
+    p.outQ = {-0.1, 0.3, -0.1, 0.3};
+    Fit f;
+    EXPECT_EQ(fit(p, f), -1);
+    expect_untouched(f);
+
+    // A NaN or an infinite measured point spreads into every parameter.
+    const double kBad[] = {std::nan(""), HUGE_VAL, -HUGE_VAL};
+    for (double bad : kBad) {
+        Points q;
+        q.inI = {0.5, 0.0, -0.5, 0.0};
+        q.inQ = {0.0, 0.5, 0.0, -0.5};
+        q.outI = {0.4, 0.1, -0.4, bad};
+        q.outQ = {0.1, 0.4, -0.1, -0.4};
+        Fit g;
+        EXPECT_EQ(fit(q, g), -1) << bad;
+        expect_untouched(g);
+    }
+}
+
 TEST(CalibIQModFit, NullOutputsAreNotWritten)
 {
     const Modulator m{0.9, 0.2, 1.05, 3.0, 0.01, -0.02};

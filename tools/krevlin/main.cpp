@@ -10,7 +10,7 @@
 
 int main(int argc, char **argv)
 {
-    CLI::App app{"krevlin: LLRF signal processing with libKrevlin"};
+    CLI::App app{"krevlin: LLRF signal processing with libKrevlin", "krevlin"};
     app.require_subcommand(1);
     int status = 0;
     krevlin_tool::register_commands(app, status);

@@ -1,0 +1,820 @@
+/*
+ * The krevlin file subcommands run on the sample files of examples/data and
+ * on generated files, their output set against the library called directly
+ * on the same data (every printed double reads back exactly, so the
+ * comparisons are exact), and on bad input: the message, the exit status,
+ * and nothing written.
+ */
+#include "MathLib_dataProcess_statistics.h"
+#include "Orvik_calibIQMod.h"
+#include "Orvik_required_interface.h"
+#include "Orvik_signalProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kTool = KREVLIN_TOOL;
+const std::string kData = KREVLIN_EXAMPLES_DATA;
+constexpr double kPi = 3.141592653589793;
+
+/* ----------------------------------------------------------------- helpers */
+
+std::string slurp(const std::string &path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+void spit(const std::string &path, const std::string &content)
+{
+    std::ofstream f(path, std::ios::binary);
+    f << content;
+}
+
+std::string shell_quote(const std::string &s)
+{
+    std::string q = "'";
+    for (const char c : s) {
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return q + "'";
+}
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+// A scratch folder per test, removed afterwards.
+class ToolTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/krevlin-tool-test-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override
+    {
+        std::system(("rm -rf " + shell_quote(dir_)).c_str());
+    }
+
+    std::string path(const std::string &name) const { return dir_ + "/" + name; }
+
+    Outcome run(const std::vector<std::string> &args) const
+    {
+        std::string cmd = shell_quote(kTool);
+        for (const auto &a : args) {
+            cmd += " " + shell_quote(a);
+        }
+        const std::string out = path(".stdout"), err = path(".stderr");
+        cmd += " >" + shell_quote(out) + " 2>" + shell_quote(err);
+        Outcome r;
+        const int w = std::system(cmd.c_str());
+        r.status = WIFEXITED(w) ? WEXITSTATUS(w) : -1;
+        r.out = slurp(out);
+        r.err = slurp(err);
+        std::remove(out.c_str());
+        std::remove(err.c_str());
+        return r;
+    }
+
+    // Names in the scratch folder (the captured streams aside).
+    std::vector<std::string> files() const
+    {
+        std::vector<std::string> names;
+        DIR *d = opendir(dir_.c_str());
+        while (dirent *e = readdir(d)) {
+            const std::string n = e->d_name;
+            if (n != "." && n != "..") {
+                names.push_back(n);
+            }
+        }
+        closedir(d);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::string dir_;
+};
+
+// "key   value" lines of a text report.
+std::string text_value(const std::string &report, const std::string &key)
+{
+    std::istringstream in(report);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string k, v;
+        words >> k >> v;
+        if (k == key) {
+            return v;
+        }
+    }
+    ADD_FAILURE() << "no " << key << " in\n" << report;
+    return "";
+}
+
+double text_number(const std::string &report, const std::string &key)
+{
+    return std::strtod(text_value(report, key).c_str(), nullptr);
+}
+
+// The number after "key": in a JSON text.
+double json_number(const std::string &json, const std::string &key)
+{
+    const std::string k = "\"" + key + "\": ";
+    const std::size_t at = json.find(k);
+    if (at == std::string::npos) {
+        ADD_FAILURE() << "no " << key << " in\n" << json;
+        return NAN;
+    }
+    return std::strtod(json.c_str() + at + k.size(), nullptr);
+}
+
+std::vector<std::vector<std::string>> csv_rows(const std::string &text)
+{
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::vector<std::string> fields;
+        std::size_t start = 0;
+        for (std::size_t c; (c = line.find(',', start)) != std::string::npos; start = c + 1) {
+            fields.push_back(line.substr(start, c - start));
+        }
+        fields.push_back(line.substr(start));
+        rows.push_back(fields);
+    }
+    return rows;
+}
+
+// The sample files, read here independently of the tool.
+std::vector<std::int16_t> waveform_csv_raw()
+{
+    std::vector<std::int16_t> raw;
+    const auto rows = csv_rows(slurp(kData + "/waveform.csv"));
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        raw.push_back(static_cast<std::int16_t>(std::stoi(rows[i][1])));
+    }
+    return raw;
+}
+
+std::vector<std::int16_t> binary_raw(const std::string &file)
+{
+    const std::string b = slurp(file);
+    std::vector<std::int16_t> raw(b.size() / 2);
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        const unsigned u = static_cast<unsigned char>(b[2 * i]) |
+                           static_cast<unsigned>(static_cast<unsigned char>(b[2 * i + 1])) << 8;
+        raw[i] = static_cast<std::int16_t>(u >= 32768u ? static_cast<int>(u) - 65536 : static_cast<int>(u));
+    }
+    return raw;
+}
+
+std::vector<std::int16_t> lines_raw(const std::string &file)
+{
+    std::vector<std::int16_t> raw;
+    std::istringstream in(slurp(file));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line[0] != '#') {
+            raw.push_back(static_cast<std::int16_t>(std::stoi(line)));
+        }
+    }
+    return raw;
+}
+
+std::vector<std::vector<double>> csv_columns(const std::string &file)
+{
+    const auto rows = csv_rows(slurp(file));
+    std::vector<std::vector<double>> cols(rows[0].size());
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        for (std::size_t c = 0; c < cols.size(); ++c) {
+            cols[c].push_back(std::strtod(rows[i][c].c_str(), nullptr));
+        }
+    }
+    return cols;
+}
+
+// The per-sample CSV of `krevlin demod` against I/Q/amplitude/phase arrays.
+void expect_samples(const std::string &csv, const std::vector<std::int16_t> &I,
+                    const std::vector<std::int16_t> &Q, const std::vector<double> &amp,
+                    const std::vector<double> &pha)
+{
+    const auto rows = csv_rows(csv);
+    ASSERT_EQ(rows.size(), I.size() + 1);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"index", "I", "Q", "amplitude", "phase_deg"}));
+    int bad = 0;
+    for (std::size_t i = 0; i < I.size() && bad < 5; ++i) {
+        const auto &r = rows[i + 1];
+        const bool same = r.size() == 5 && std::stol(r[0]) == static_cast<long>(i) &&
+                          std::stoi(r[1]) == I[i] && std::stoi(r[2]) == Q[i] &&
+                          std::strtod(r[3].c_str(), nullptr) == amp[i] &&
+                          std::strtod(r[4].c_str(), nullptr) == pha[i];
+        if (!same) {
+            ++bad;
+            ADD_FAILURE() << "sample " << i << ": " << (r.size() > 4 ? r[1] + "," + r[2] + "," + r[3] + "," + r[4] : "?")
+                          << " against " << I[i] << "," << Q[i] << "," << amp[i] << "," << pha[i];
+        }
+    }
+}
+
+/* -------------------------------------------- demod against the library */
+
+struct RecordRun {
+    std::unique_ptr<ORVIK_struc_RFWaveform> wf = std::make_unique<ORVIK_struc_RFWaveform>();
+};
+
+// The record road as an IOC runs it.
+RecordRun record_road(const std::vector<std::int16_t> &raw, double fs, double delay, double start,
+                      double length, double scale, double offset, int index)
+{
+    RecordRun r;
+    EXPECT_EQ(ORVIK_initRFWaveform(r.wf.get(), static_cast<int>(raw.size())), 0);
+    r.wf->sampleFreq_MHz = fs;
+    r.wf->sampleDelay_ns = delay;
+    r.wf->avgStartTime_ns = start;
+    r.wf->avgTime_ns = length;
+    r.wf->ampScale = scale;
+    r.wf->phaOffset_deg = offset;
+    r.wf->demodCoefIdCur = index;
+    std::copy(raw.begin(), raw.end(), r.wf->wfRaw);
+    EXPECT_EQ(ORVIK_RFWaveformDemod(r.wf.get()), 0);
+    EXPECT_EQ(ORVIK_RFWaveformIQ2AP(r.wf.get()), 0);
+    EXPECT_EQ(ORVIK_RFWaveformAvg(r.wf.get()), 0);
+    return r;
+}
+
+void expect_record_output(const Outcome &run, const std::string &csv, const RecordRun &ref, std::size_t n)
+{
+    const auto *wf = ref.wf.get();
+    expect_samples(csv, std::vector<std::int16_t>(wf->wfI, wf->wfI + n),
+                   std::vector<std::int16_t>(wf->wfQ, wf->wfQ + n),
+                   std::vector<double>(wf->wfAmp, wf->wfAmp + n),
+                   std::vector<double>(wf->wfPha_deg, wf->wfPha_deg + n));
+    EXPECT_EQ(text_number(run.out, "avgDataI"), wf->avgDataI);
+    EXPECT_EQ(text_number(run.out, "avgDataQ"), wf->avgDataQ);
+    EXPECT_EQ(text_number(run.out, "avgDataAmp"), wf->avgDataAmp);
+    EXPECT_EQ(text_number(run.out, "avgDataPha_deg"), wf->avgDataPha_deg);
+}
+
+TEST_F(ToolTest, DemodWindowedCsvColumnMatchesTheRecordRoad)
+{
+    const Outcome r = run({"demod", kData + "/waveform.csv", "--column", "raw", "--sample-freq", "100",
+                       "--sample-delay", "200", "--window-start", "1600", "--window-length", "39200",
+                       "--amp-scale", "5e-5", "--phase-offset", "-25", "--demod-index", "0", "-o",
+                       path("iq.csv")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const auto raw = waveform_csv_raw();
+    ASSERT_EQ(raw.size(), 4200u);
+    const RecordRun ref = record_road(raw, 100, 200, 1600, 39200, 5e-5, -25, 0);
+    expect_record_output(r, slurp(path("iq.csv")), ref, raw.size());
+    EXPECT_NE(r.out.find("window           samples 140 to 4059 (3920 samples)"), std::string::npos)
+        << r.out;
+    // The synthesised carrier: amplitude 12000 counts, phase -40 deg.
+    EXPECT_NEAR(ref.wf->avgDataAmp, 12000 * 5e-5, 0.002);
+    EXPECT_NEAR(ref.wf->avgDataPha_deg, -40.0 - 25.0, 0.1);
+    // The same column by its number, written to standard output: the same
+    // samples, the averages on standard error.
+    const Outcome byIndex = run({"demod", kData + "/waveform.csv", "--column", "2", "--sample-freq",
+                             "100", "--sample-delay", "200", "--window-start", "1600",
+                             "--window-length", "39200", "--amp-scale", "5e-5", "--phase-offset",
+                             "-25"});
+    ASSERT_EQ(byIndex.status, 0) << byIndex.err;
+    EXPECT_EQ(byIndex.out, slurp(path("iq.csv")));
+    EXPECT_EQ(text_number(byIndex.err, "avgDataAmp"), ref.wf->avgDataAmp);
+}
+
+TEST_F(ToolTest, DemodWindowedBinaryWholeAcquisitionByDefault)
+{
+    const std::string file = kData + "/waveform.bin";
+    const Outcome r = run({"demod", file, "--sample-freq", "125", "--demod-index", "3", "-o", path("iq.csv")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto raw = binary_raw(file);
+    ASSERT_EQ(raw.size(), 8192u);
+    // No window given: from sample 0 over every sample.
+    EXPECT_NE(r.out.find("samples 0 to 8191 (8192 samples)"), std::string::npos) << r.out;
+    const double length = text_number(r.out, "avgTime_ns");
+    EXPECT_EQ(static_cast<long>(125.0 * length / 1000.0), 8192);
+    const RecordRun ref = record_road(raw, 125, 0, 0, length, 1.0, 0.0, 3);
+    expect_record_output(r, slurp(path("iq.csv")), ref, raw.size());
+    // --format binary reads any name as binary.
+    const std::string copy = path("capture.txt");
+    spit(copy, slurp(file));
+    const Outcome forced = run({"demod", copy, "--format", "binary", "--sample-freq", "125",
+                            "--demod-index", "3", "--averages-only", "--json"});
+    ASSERT_EQ(forced.status, 0) << forced.err;
+    EXPECT_EQ(json_number(forced.out, "avgDataI"), ref.wf->avgDataI);
+    EXPECT_EQ(json_number(forced.out, "avgDataQ"), ref.wf->avgDataQ);
+    EXPECT_EQ(json_number(forced.out, "avgDataAmp"), ref.wf->avgDataAmp);
+    EXPECT_EQ(json_number(forced.out, "avgDataPha_deg"), ref.wf->avgDataPha_deg);
+    EXPECT_EQ(json_number(forced.out, "windowLength"), 8192);
+    // A start without a length: the window runs to the last sample.
+    const Outcome from = run({"demod", file, "--sample-freq", "125", "--demod-index", "3",
+                              "--window-start", "2000", "--averages-only"});
+    ASSERT_EQ(from.status, 0) << from.err;
+    EXPECT_EQ(from.err, "");
+    EXPECT_NE(from.out.find("samples 250 to 8191 (7942 samples)"), std::string::npos) << from.out;
+    const RecordRun part = record_road(raw, 125, 0, 2000, text_number(from.out, "avgTime_ns"), 1.0, 0.0, 3);
+    EXPECT_EQ(text_number(from.out, "avgDataI"), part.wf->avgDataI);
+    EXPECT_EQ(text_number(from.out, "avgDataQ"), part.wf->avgDataQ);
+}
+
+TEST_F(ToolTest, DemodWindowRunningPastTheRecordIsCutAsTheRecordCutsIt)
+{
+    // 65536 samples, a window starting 36 samples before the end of the record
+    // with 100 samples: the record cuts it to 35.
+    std::mt19937 gen(5);
+    std::uniform_int_distribution<int> d(-20000, 20000);
+    std::vector<std::int16_t> raw(65536);
+    std::string text;
+    for (auto &v : raw) {
+        v = static_cast<std::int16_t>(d(gen));
+        text += std::to_string(v) + "\n";
+    }
+    spit(path("full.txt"), text);
+    const Outcome r = run({"demod", path("full.txt"), "--sample-freq", "1000", "--window-start",
+                       std::to_string((65536 - 36) * 1.0), "--window-length", "100", "--averages-only"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("samples 65500 to 65534 (35 samples)"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("cut to end at sample 65534"), std::string::npos) << r.err;
+    const RecordRun ref = record_road(raw, 1000, 0, 65500, 100, 1.0, 0.0, 0);
+    EXPECT_EQ(text_number(r.out, "avgDataI"), ref.wf->avgDataI);
+    EXPECT_EQ(text_number(r.out, "avgDataQ"), ref.wf->avgDataQ);
+    EXPECT_EQ(text_number(r.out, "avgDataPha_deg"), ref.wf->avgDataPha_deg);
+}
+
+// IQ sampling on arrays: ORVIK_rfDemod_IQ, the amplitude and phase by their
+// formula, the window means by MATHLIB_avg_short.
+void expect_iq_output(const Outcome &r, const std::string &csv, const std::vector<std::int16_t> &raw,
+                      long start, long length, double scale, double offset)
+{
+    const std::size_t n = raw.size();
+    std::vector<std::int16_t> I(n), Q(n);
+    ASSERT_EQ(ORVIK_rfDemod_IQ(raw.data(), static_cast<int>(n), I.data(), Q.data()), 0);
+    std::vector<double> amp(n), pha(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double x = I[i], y = Q[i];
+        amp[i] = std::sqrt(x * x + y * y) * scale;
+        pha[i] = ORVIK_normPha_deg(offset + ORVIK_vectorPha_rad_norm(x, y) * 180.0 / kPi, 180, -180);
+    }
+    expect_samples(csv, I, Q, amp, pha);
+    const double mI = MATHLIB_avg_short(I.data() + start, static_cast<int>(length));
+    const double mQ = MATHLIB_avg_short(Q.data() + start, static_cast<int>(length));
+    EXPECT_EQ(text_number(r.out, "avgDataI"), mI);
+    EXPECT_EQ(text_number(r.out, "avgDataQ"), mQ);
+    EXPECT_EQ(text_number(r.out, "avgDataAmp"), std::sqrt(mI * mI + mQ * mQ) * scale);
+    EXPECT_EQ(text_number(r.out, "avgDataPha_deg"),
+              ORVIK_normPha_deg(offset + ORVIK_vectorPha_rad_norm(mI, mQ) * 180.0 / kPi, 180, -180));
+}
+
+TEST_F(ToolTest, DemodIqSamplingOfTheSampleFile)
+{
+    const std::string file = kData + "/waveform_iq.txt";
+    const Outcome r = run({"demod", file, "--scheme", "iq", "--sample-freq", "100", "--window-start",
+                       "1000", "--window-length", "8000", "--amp-scale", "2", "--phase-offset",
+                       "170", "-o", path("iq.csv")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto raw = lines_raw(file);
+    ASSERT_EQ(raw.size(), 1000u);
+    expect_iq_output(r, slurp(path("iq.csv")), raw, 100, 800, 2.0, 170.0);
+    // The carrier: I 5000, Q -3000.
+    EXPECT_NEAR(text_number(r.out, "avgDataI"), 5000, 5);
+    EXPECT_NEAR(text_number(r.out, "avgDataQ"), -3000, 5);
+}
+
+TEST_F(ToolTest, DemodIqSamplingTakesMoreThanARecord)
+{
+    // 150001 samples: more than two records' worth of amplitude and phase,
+    // and a window that runs past the last sample (cut there).
+    std::mt19937 gen(11);
+    std::uniform_int_distribution<int> d(-32768, 32767);
+    std::vector<std::int16_t> raw(150001);
+    std::string bytes;
+    for (auto &v : raw) {
+        v = static_cast<std::int16_t>(d(gen));
+        const auto u = static_cast<std::uint16_t>(v);
+        bytes += static_cast<char>(u & 0xff);
+        bytes += static_cast<char>(u >> 8);
+    }
+    spit(path("long.raw"), bytes);
+    const Outcome r = run({"demod", path("long.raw"), "--scheme", "iq", "--sample-freq", "250",
+                       "--window-start", "400000", "--window-length", "1e9", "--phase-offset", "-33",
+                       "-o", path("iq.csv")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("samples 100000 to 150000 (50001 samples)"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("cut to end at the last one"), std::string::npos) << r.err;
+    expect_iq_output(r, slurp(path("iq.csv")), raw, 100000, 50001, 1.0, -33.0);
+}
+
+/* ---------------------------------------------------- calib, circle, cosfit */
+
+TEST_F(ToolTest, CalibMatchesTheApplicationStep)
+{
+    const std::string file = kData + "/calib.csv";
+    const Outcome r = run({"calib", file, "--corr", "1,0.1,-0.05,0.98", "--offset", "0.002,-0.001",
+                       "--pha-scale", "0.5", "--offset-scale", "-0.8", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto cols = csv_columns(file);
+    ORVIK_struc_calibIQMod rec;
+    std::memset(&rec, 0, sizeof rec);
+    rec.pno = static_cast<int>(cols[0].size());
+    ASSERT_EQ(rec.pno, 16);
+    for (int i = 0; i < rec.pno; ++i) {
+        rec.dataIn_I[i] = cols[0][i];
+        rec.dataIn_Q[i] = cols[1][i];
+        rec.dataOut_I[i] = cols[2][i];
+        rec.dataOut_Q[i] = cols[3][i];
+    }
+    rec.corr_a11_old = 1;
+    rec.corr_a12_old = 0.1;
+    rec.corr_a21_old = -0.05;
+    rec.corr_a22_old = 0.98;
+    rec.offset_I_old = 0.002;
+    rec.offset_Q_old = -0.001;
+    rec.phaImbalanceScale = 0.5;
+    rec.offsetScale = -0.8;
+    ASSERT_EQ(ORVIK_appl_calibIQMod(&rec), 0);
+    const struct {
+        const char *key;
+        double value;
+    } fields[] = {{"int_ki", rec.int_ki},
+                  {"int_kq", rec.int_kq},
+                  {"int_offset_I", rec.int_offset_I},
+                  {"int_offset_Q", rec.int_offset_Q},
+                  {"int_phaImbalance_deg", rec.int_phaImbalance_deg},
+                  {"int_ampImbalance", rec.int_ampImbalance},
+                  {"corr_a11", rec.corr_a11},
+                  {"corr_a12", rec.corr_a12},
+                  {"corr_a21", rec.corr_a21},
+                  {"corr_a22", rec.corr_a22},
+                  {"offset_I", rec.offset_I},
+                  {"offset_Q", rec.offset_Q},
+                  {"corr_a12_old", 0.1},
+                  {"offsetScale", -0.8},
+                  {"pno", 16}};
+    for (const auto &f : fields) {
+        EXPECT_EQ(json_number(r.out, f.key), f.value) << f.key;
+    }
+    // The modulator of the sample file: gain 0.9 + 0.2j, 1.05, 3 degrees.
+    EXPECT_NEAR(rec.int_ki, 0.9, 1e-3);
+    EXPECT_NEAR(rec.int_kq, 0.2, 1e-3);
+    EXPECT_NEAR(rec.int_ampImbalance, 1.05, 1e-3);
+    EXPECT_NEAR(rec.int_phaImbalance_deg, 3.0, 0.05);
+
+    // The text report carries the same numbers.
+    const Outcome text = run({"calib", file, "--corr", "1,0.1,-0.05,0.98", "--offset", "0.002,-0.001",
+                          "--pha-scale", "0.5", "--offset-scale", "-0.8"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    for (int k = 0; k < 12; ++k) {
+        EXPECT_EQ(text_number(text.out, fields[k].key), fields[k].value) << fields[k].key;
+    }
+}
+
+TEST_F(ToolTest, CalibDefaultsAreIdentityAndCancellingOffsets)
+{
+    const Outcome r = run({"calib", kData + "/calib.csv", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(json_number(r.out, "corr_a11_old"), 1.0);
+    EXPECT_EQ(json_number(r.out, "corr_a22_old"), 1.0);
+    EXPECT_EQ(json_number(r.out, "phaImbalanceScale"), 1.0);
+    EXPECT_EQ(json_number(r.out, "offsetScale"), -1.0);
+    EXPECT_EQ(json_number(r.out, "offset_I"), -json_number(r.out, "int_offset_I"));
+}
+
+TEST_F(ToolTest, CircleMatchesBothFits)
+{
+    const std::string file = kData + "/circle.csv";
+    auto cols = csv_columns(file);
+    const int n = static_cast<int>(cols[0].size());
+    ASSERT_EQ(n, 65);
+    double plain[3], robust[3];
+    ASSERT_EQ(Orvik_common_fit_circle(cols[0].data(), cols[1].data(), n, plain), 0);
+    ASSERT_EQ(Orvik_common_fit_circle_opt(cols[0].data(), cols[1].data(), n, robust, 2.5, 2.8, 1.05, 7), 0);
+
+    const Outcome p = run({"circle", file, "--x", "I", "--y", "Q"});
+    ASSERT_EQ(p.status, 0) << p.err;
+    EXPECT_EQ(text_value(p.out, "fit"), "Orvik_common_fit_circle");
+    EXPECT_EQ(text_number(p.out, "centre_x"), plain[0]);
+    EXPECT_EQ(text_number(p.out, "centre_y"), plain[1]);
+    EXPECT_EQ(text_number(p.out, "radius"), plain[2]);
+
+    const Outcome o = run({"circle", file, "--xerr", "2.5", "--yerr", "2.8", "--aerr", "1.05",
+                       "--max-iterations", "7", "--json"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("\"function\": \"Orvik_common_fit_circle_opt\""), std::string::npos);
+    EXPECT_EQ(json_number(o.out, "centre_x"), robust[0]);
+    EXPECT_EQ(json_number(o.out, "centre_y"), robust[1]);
+    EXPECT_EQ(json_number(o.out, "radius"), robust[2]);
+    // The outliers gone, the circle of the sample file: (0.4, -0.3), 1.2.
+    EXPECT_NEAR(robust[0], 0.4, 0.01);
+    EXPECT_NEAR(robust[1], -0.3, 0.01);
+    EXPECT_NEAR(robust[2], 1.2, 0.01);
+
+    // One outlier option alone: the other thresholds' defaults, 10 passes.
+    double defaults[3];
+    ASSERT_EQ(Orvik_common_fit_circle_opt(cols[0].data(), cols[1].data(), n, defaults, 3.0, 3.0, 1.2, 10), 0);
+    const Outcome d = run({"circle", file, "--aerr", "1.2"});
+    ASSERT_EQ(d.status, 0) << d.err;
+    EXPECT_EQ(text_number(d.out, "max_iteration"), 10);
+    EXPECT_EQ(text_number(d.out, "radius"), defaults[2]);
+}
+
+TEST_F(ToolTest, CosfitMatchesTheLibrary)
+{
+    const std::string file = kData + "/phase_scan.csv";
+    auto cols = csv_columns(file);
+    double phaOff, amp, ampOff;
+    ASSERT_EQ(Orvik_common_fitCos(cols[0].data(), cols[1].data(), static_cast<int>(cols[0].size()),
+                                  &phaOff, &amp, &ampOff), 0);
+    for (const auto &args : {std::vector<std::string>{"cosfit", file},
+                             std::vector<std::string>{"cosfit", file, "--phase", "phase_deg",
+                                                      "--value", "power", "--json"}}) {
+        const Outcome r = run(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const bool json = args.size() > 2;
+        EXPECT_EQ(json ? json_number(r.out, "phaOff_deg") : text_number(r.out, "phaOff_deg"), phaOff);
+        EXPECT_EQ(json ? json_number(r.out, "amp") : text_number(r.out, "amp"), amp);
+        EXPECT_EQ(json ? json_number(r.out, "ampOff") : text_number(r.out, "ampOff"), ampOff);
+    }
+    EXPECT_NEAR(phaOff, 57.3, 0.5);
+    EXPECT_NEAR(amp, 0.8, 0.01);
+}
+
+TEST_F(ToolTest, TextTablesInOtherShapes)
+{
+    // Blank-separated, CRLF line ends, comments, blank lines, a '+' sign,
+    // exponents and quoted names: the same points as a plain CSV.
+    spit(path("a.csv"), "x,y\n1,0\n0,1\n-1,0\n0,-1\n");
+    spit(path("b.txt"), "# scan\r\n\"x\"\t\"y\"\r\n\r\n+1.0e0  0\r\n0 1\r\n-1 0\r\n# mid\r\n0 -1e0\r\n");
+    const Outcome a = run({"circle", path("a.csv"), "--x", "x", "--y", "y"});
+    const Outcome b = run({"circle", path("b.txt"), "--x", "x", "--y", "y"});
+    ASSERT_EQ(a.status, 0) << a.err;
+    ASSERT_EQ(b.status, 0) << b.err;
+    EXPECT_EQ(text_number(a.out, "radius"), text_number(b.out, "radius"));
+    EXPECT_EQ(text_number(a.out, "radius"), 1.0);
+    // Without a header, by number.
+    spit(path("c.csv"), "1,0\n0,1\n-1,0\n0,-1\n");
+    const Outcome c = run({"circle", path("c.csv")});
+    ASSERT_EQ(c.status, 0) << c.err;
+    EXPECT_EQ(text_number(c.out, "radius"), 1.0);
+    // Samples written as whole numbers in floating-point notation.
+    spit(path("s.txt"), "1.0e3\n-2.000e+02\n0\n5\n");
+    const Outcome s = run({"demod", path("s.txt"), "--sample-freq", "100", "--averages-only"});
+    ASSERT_EQ(s.status, 0) << s.err;
+}
+
+/* ---------------------------------------------------------------- bad input */
+
+struct BadCase {
+    const char *name;
+    const char *content;  // written to the file "in" (binary as given); null: no file
+    std::vector<std::string> args;  // "@" stands for the file's path
+    int status;
+    std::string message;  // expected on standard error ("@" for the file's path)
+};
+
+std::string expand(const std::string &s, const std::string &file)
+{
+    std::string out;
+    for (const char c : s) {
+        out += c == '@' ? file : std::string(1, c);
+    }
+    return out;
+}
+
+TEST_F(ToolTest, BadInputNamesFileLineAndWhatWasWrong)
+{
+    const std::vector<BadCase> cases = {
+        {"missing file", nullptr, {"demod", "@", "--sample-freq", "100"}, 1,
+         "krevlin demod: cannot open '@': No such file or directory\n"},
+        {"bad sample at line 4", "raw\n1\n2\n1x\n3\n", {"demod", "@", "--sample-freq", "100"}, 1,
+         "krevlin demod: @:4: '1x' is not a number\n"},
+        {"bad sample in a column", "t,raw\n0,1\n10,2\n20,2.5\n", {"demod", "@", "--column", "raw", "--sample-freq", "100"}, 1,
+         "krevlin demod: @:4: column 'raw': '2.5' is not a 16-bit sample (a whole number within -32768 .. 32767)\n"},
+        {"sample out of range", "1\n2\n32768\n", {"demod", "@", "--sample-freq", "100"}, 1,
+         "krevlin demod: @:3: '32768' is not a 16-bit sample (a whole number within -32768 .. 32767)\n"},
+        {"several columns, none chosen", "# x\nt,raw\n0,1\n", {"demod", "@", "--sample-freq", "100"}, 1,
+         "krevlin demod: @:2: 2 fields; choose the column of samples with --column (a header name or a number from 1)\n"},
+        {"no such column", "t,raw\n0,1\n", {"demod", "@", "--column", "adc", "--sample-freq", "100"}, 1,
+         "krevlin demod: @: no column 'adc' (the header has: t, raw)\n"},
+        {"column number too large", "0,1\n", {"demod", "@", "--column", "3", "--sample-freq", "100"}, 1,
+         "krevlin demod: @: no column 3 (the rows have 2 fields, numbered from 1)\n"},
+        {"a name without a header", "0,1\n", {"demod", "@", "--column", "raw", "--sample-freq", "100"}, 1,
+         "krevlin demod: @: no header line to find column 'raw' in; give the column by its number (from 1)\n"},
+        {"empty text", "# nothing\n\n", {"demod", "@", "--sample-freq", "100"}, 1,
+         "krevlin demod: @: no data (the file is empty or holds only blank and '#' lines)\n"},
+        {"header only", "raw\n", {"demod", "@", "--sample-freq", "100"}, 1,
+         "krevlin demod: @: no data rows below the header\n"},
+        {"odd binary", "\x01\x02\x03", {"demod", "@", "--format", "binary", "--sample-freq", "100"}, 1,
+         "krevlin demod: @: 3 bytes, an odd number: not 16-bit samples (the last byte, at offset 2, has no pair)\n"},
+        {"empty binary", "", {"demod", "@", "--format", "binary", "--sample-freq", "100"}, 1,
+         "krevlin demod: @: empty, no samples\n"},
+        {"window before sample 0", "1\n2\n3\n4\n", {"demod", "@", "--sample-freq", "100", "--sample-delay", "50", "--window-start", "39"}, 1,
+         "krevlin demod: the averaging window starts before sample 0 (--window-start 39 ns is earlier than --sample-delay 50 ns by a sample or more)\n"},
+        {"empty window", "1\n2\n3\n4\n", {"demod", "@", "--sample-freq", "100", "--window-length", "5"}, 1,
+         "krevlin demod: the averaging window holds no sample (--window-length 5 ns is less than one sample at 100 MHz)\n"},
+        {"iq window after the samples", "1\n2\n3\n4\n", {"demod", "@", "--scheme", "iq", "--sample-freq", "100", "--window-start", "40"}, 1,
+         "krevlin demod: the averaging window holds no sample: it starts at sample 4, after the last of the 4 samples\n"},
+        {"too few for iq", "1\n2\n3\n", {"demod", "@", "--scheme", "iq", "--sample-freq", "100"}, 1,
+         "krevlin demod: @: 3 samples; IQ sampling needs at least 4\n"},
+        {"demod index with iq", "1\n2\n3\n4\n", {"demod", "@", "--scheme", "iq", "--demod-index", "2", "--sample-freq", "100"}, 1,
+         "krevlin demod: --demod-index applies to the windowed scheme only (IQ sampling starts at phase 0 on the first sample)\n"},
+        {"zero sampling frequency", "1\n", {"demod", "@", "--sample-freq", "0"}, 1,
+         "krevlin demod: --sample-freq must be above 0 MHz\n"},
+        {"calib missing column", "sent_I,sent_Q,out_I,out_Q\n1,2,3,4\n", {"calib", "@"}, 1,
+         "krevlin calib: @: no column 'measured_I' (the header has: sent_I, sent_Q, out_I, out_Q)\n"},
+        {"calib nan", "sent_I,sent_Q,measured_I,measured_Q\n1,0,1,0\n0,1,0,nan\n", {"calib", "@"}, 1,
+         "krevlin calib: @:3: column 'measured_Q': 'nan' is not a finite number\n"},
+        {"calib empty field", "sent_I,sent_Q,measured_I,measured_Q\n1,0,,0\n", {"calib", "@"}, 1,
+         "krevlin calib: @:2: column 'measured_I': empty field, a number expected\n"},
+        {"calib two points", "sent_I,sent_Q,measured_I,measured_Q\n1,0,1,0\n0,1,0,1\n", {"calib", "@"}, 1,
+         "krevlin calib: @: 2 points; the fit of 6 parameters needs at least 3\n"},
+        {"calib on a line", "sent_I,sent_Q,measured_I,measured_Q\n0,0,0,0\n1,1,1,1\n2,2,2,2\n3,3,3,3\n", {"calib", "@"}, 1,
+         "krevlin calib: @: the sent points (columns 'sent_I', 'sent_Q') lie on one straight line: the fit is singular\n"},
+        {"circle short row", "x,y\n1,0\n0\n", {"circle", "@"}, 1,
+         "krevlin circle: @:3: 1 field where line 1 has 2\n"},
+        {"circle collinear", "1,1\n2,2\n3,3\n", {"circle", "@"}, 1,
+         "krevlin circle: @: the points lie on one straight line: no circle fits them\n"},
+        {"circle infinity", "x,y\n1,0\n0,inf\n", {"circle", "@"}, 1,
+         "krevlin circle: @:3: column 'y': 'inf' is not a finite number\n"},
+        {"cosfit two phases", "0,1\n360,1\n90,2\n-270,2\n", {"cosfit", "@"}, 1,
+         "krevlin cosfit: @: 2 distinct phases (modulo 360 degrees) in column 'column 1'; the fit needs at least 3\n"},
+        {"number out of range", "x,y\n1,1e-400\n", {"circle", "@"}, 1,
+         "krevlin circle: @:2: column 'y': '1e-400' is out of the range of a double\n"},
+        {"sample out of the range of a double", "1\n1e400\n", {"demod", "@", "--sample-freq", "100"}, 1,
+         "krevlin demod: @:2: '1e400' is not a 16-bit sample (a whole number within -32768 .. 32767)\n"},
+        {"control characters shown escaped", "a\tb\n1\t\x01\n", {"circle", "@"}, 1,
+         "krevlin circle: @:2: column 'b': '\\x01' is not a number\n"},
+        {"long fields cut", "a,bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb\n1,2\n", {"circle", "@", "--y", "c"}, 1,
+         "krevlin circle: @: no column 'c' (the header has: a, bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb...)\n"},
+        {"directory", nullptr, {"cosfit", "/"}, 1,
+         "krevlin cosfit: cannot read '/': it is a directory\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = path("in");
+        std::remove(file.c_str());
+        if (c.content != nullptr) {
+            spit(file, c.content);
+        }
+        std::vector<std::string> args;
+        for (const auto &a : c.args) {
+            args.push_back(expand(a, file));
+        }
+        const Outcome r = run(args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, expand(c.message, file));
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST_F(ToolTest, TooManySamplesForTheRecordAreRefused)
+{
+    std::string text;
+    for (int i = 0; i < 65537; ++i) {
+        text += std::to_string(i % 2000 - 1000) + "\n";
+    }
+    spit(path("long.txt"), text);
+    const Outcome r = run({"demod", path("long.txt"), "--sample-freq", "100", "-o", path("iq.csv")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "krevlin demod: " + path("long.txt") +
+                         ": 65537 samples, more than the 65536 a waveform record holds; split the "
+                         "file (the iq scheme works on arrays of any length, for IQ-sampled "
+                         "signals)\n");
+    EXPECT_EQ(files(), (std::vector<std::string>{"long.txt"}));
+    // 65536 pass.
+    text.resize(text.rfind('\n', text.size() - 2) + 1);
+    spit(path("long.txt"), text);
+    const Outcome ok = run({"demod", path("long.txt"), "--sample-freq", "100", "-o", path("iq.csv")});
+    EXPECT_EQ(ok.status, 0) << ok.err;
+    EXPECT_NE(ok.out.find("(65536 samples)"), std::string::npos);
+}
+
+TEST_F(ToolTest, NothingIsWrittenWhenAnInputIsRejected)
+{
+    // An output file that exists keeps its content; no temporary file is
+    // left behind; a new output file is not made.
+    spit(path("old.csv"), "previous\n");
+    spit(path("bad.csv"), "x,y\n1,0\n0,1\n-1,zero\n");
+    spit(path("bad.txt"), "1\n2\n3\n4\nx5\n");
+    const std::vector<std::vector<std::string>> runs = {
+        {"demod", path("bad.txt"), "--sample-freq", "100", "-o", path("old.csv")},
+        {"demod", path("bad.txt"), "--sample-freq", "100", "-o", path("new.csv")},
+        {"circle", path("bad.csv"), "-o", path("old.csv")},
+        {"cosfit", path("bad.csv"), "-o", path("new.csv")},
+        {"calib", path("bad.csv"), "-o", path("new.csv")},
+    };
+    for (const auto &args : runs) {
+        SCOPED_TRACE(args[0] + " -o " + args.back());
+        const Outcome r = run(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(slurp(path("old.csv")), "previous\n");
+        EXPECT_EQ(files(), (std::vector<std::string>{"bad.csv", "bad.txt", "old.csv"}));
+    }
+    // Accepted: the output replaces the old file whole, nothing else is left.
+    const Outcome ok = run({"cosfit", kData + "/phase_scan.csv", "--json", "-o", path("old.csv")});
+    ASSERT_EQ(ok.status, 0) << ok.err;
+    EXPECT_EQ(ok.out, "");
+    EXPECT_EQ(slurp(path("old.csv")).substr(0, 2), "{\n");
+    EXPECT_EQ(files(), (std::vector<std::string>{"bad.csv", "bad.txt", "old.csv"}));
+    // An output that cannot be made.
+    const Outcome nowhere = run({"cosfit", kData + "/phase_scan.csv", "-o", path("no/such/dir.txt")});
+    EXPECT_EQ(nowhere.status, 1);
+    EXPECT_EQ(nowhere.err.rfind("krevlin cosfit: cannot write '" + path("no/such/dir.txt") + "': ", 0), 0u)
+        << nowhere.err;
+}
+
+TEST_F(ToolTest, BadCommandLines)
+{
+    const struct {
+        std::vector<std::string> args;
+        std::string fragment;
+    } cases[] = {
+        {{"demod", kData + "/waveform_iq.txt"}, "--sample-freq is required"},
+        {{"demod", kData + "/waveform_iq.txt", "--sample-freq", "fast"}, "--sample-freq"},
+        {{"demod", kData + "/waveform_iq.txt", "--sample-freq", "inf"}, "must be a finite number"},
+        {{"demod", kData + "/waveform_iq.txt", "--sample-freq", "100", "--scheme", "ssb"}, "--scheme"},
+        {{"demod", kData + "/waveform_iq.txt", "--sample-freq", "100", "--demod-index", "14"}, "--demod-index"},
+        {{"demod", kData + "/waveform_iq.txt", "--sample-freq", "100", "--averages-only", "-o", "x"}, "excludes"},
+        {{"calib", kData + "/calib.csv", "--corr", "1,0,0"}, "--corr"},
+        {{"circle", kData + "/circle.csv", "--aerr", "-1"}, "--aerr"},
+        {{"circle", kData + "/circle.csv", "--max-iterations", "0"}, "--max-iterations"},
+        {{"cosfit"}, "FILE is required"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args.size() > 2 ? c.args[2] : c.args[0]);
+        const Outcome r = run(c.args);
+        EXPECT_GE(r.status, 100);
+        EXPECT_NE(r.err.find(c.fragment), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST_F(ToolTest, EverySubcommandHasHelpWithAnExample)
+{
+    for (const char *sub : {"demod", "calib", "circle", "cosfit"}) {
+        SCOPED_TRACE(sub);
+        const Outcome r = run({sub, "--help"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_NE(r.out.find(std::string("Usage: krevlin ") + sub), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(std::string("  krevlin ") + sub + " examples/data/"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("Exit status"), std::string::npos);
+    }
+}
+
+// The examples given in --help run as written, from a folder that holds the
+// sample files as examples/data.
+TEST_F(ToolTest, HelpExamplesRun)
+{
+    ASSERT_EQ(symlink((kData + "/..").c_str(), path("examples").c_str()), 0);
+    int examples = 0;
+    for (const char *sub : {"demod", "calib", "circle", "cosfit"}) {
+        const Outcome help = run({sub, "--help"});
+        std::istringstream in(help.out);
+        std::string line, command;
+        while (std::getline(in, line)) {
+            if (command.empty() && line.rfind("  krevlin ", 0) != 0) {
+                continue;
+            }
+            const bool more = !line.empty() && line.back() == '\\';
+            command += line.substr(0, more ? line.size() - 1 : line.size());
+            if (more) {
+                continue;
+            }
+            SCOPED_TRACE(command);
+            const std::string args = command.substr(command.find("krevlin ") + 8);
+            const std::string cmd = "cd " + shell_quote(dir_) + " && " + shell_quote(kTool) + " " +
+                                    args + " >/dev/null 2>" + shell_quote(path(".stderr"));
+            const int w = std::system(cmd.c_str());
+            EXPECT_TRUE(WIFEXITED(w) && WEXITSTATUS(w) == 0) << slurp(path(".stderr"));
+            ++examples;
+            command.clear();
+        }
+    }
+    EXPECT_EQ(examples, 5);
+}
+
+} // namespace
