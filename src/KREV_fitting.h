@@ -1,7 +1,8 @@
-/*
- * KREV_fitting.h - circle fits without the algebraic fit's bias, a polynomial
- * fit that keeps its digits on ill-conditioned abscissae, and quality figures
- * of an IQ modulator calibration.
+/**
+ * @file KREV_fitting.h
+ * @brief Circle fits without the algebraic fit's bias, a polynomial fit that
+ * keeps its digits on ill-conditioned abscissae, and quality figures of an IQ
+ * modulator calibration.
  *
  * These stand beside the RF common layer's circle fit (Orvik_common_fit_circle),
  * the polynomial fit MATH_poly_fit and the IQ modulator calibration
