@@ -12,6 +12,7 @@
 #include "c_callers.h"
 #include "test_util.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -169,8 +170,16 @@ TEST(BadInputMatrix, CopyRefusesInTestOrder)
 
 TEST(BadInputMatrix, TransposeOfAMissingArray)
 {
-    MATH_DATA_MATRIX out{9, 9, MAJOR_ROW, nullptr};
-    const MATH_DATA_MATRIX before = out;
+    // Compared byte for byte below, so the padding after majorDim is defined
+    // too (valgrind sees a comparison of undefined padding otherwise).
+    MATH_DATA_MATRIX out;
+    std::memset(&out, 0, sizeof out);
+    out.rowNum = 9;
+    out.colNum = 9;
+    out.majorDim = MAJOR_ROW;
+    out.data = nullptr;
+    MATH_DATA_MATRIX before;
+    std::memcpy(&before, &out, sizeof out);
     EXPECT_EQ(MATH_matrix_transpose(nullptr, &out), 1);
     MATH_DATA_MATRIX noData{2, 3, MAJOR_COL, nullptr};
     EXPECT_EQ(MATH_matrix_transpose(&noData, &out), 1);
