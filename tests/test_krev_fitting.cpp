@@ -615,9 +615,16 @@ Vec reference_fit(const Vec &x, const Vec &y, int order)
 
 TEST(KrevPolyFitStable, RandomFitsAgainstLongDoubleNormalEquations)
 {
+    // Abscissae drawn one in each of n equal cells of [-1, 1): a design of
+    // modest condition, whose normal equations keep 11 digits even where
+    // long double is computed in double precision (under valgrind).
     for (int order = 1; order <= 4; ++order) {
         for (int n : {order + 1, order + 2, 10, 33, 200}) {
-            const Vec x = krevtest::random_doubles(n, -1.0, 1.0, 100 + n + order);
+            const Vec u = krevtest::random_doubles(n, 0.0, 1.0, 100 + n + order);
+            Vec x(n);
+            for (int i = 0; i < n; ++i) {
+                x[i] = -1.0 + 2.0 * (i + u[i]) / n;
+            }
             const Vec y = krevtest::random_doubles(n, -5.0, 5.0, 200 + n + order);
             const Vec ref = reference_fit(x, y, order);
             Vec P(order + 1, kGuard);
