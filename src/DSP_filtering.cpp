@@ -4,89 +4,31 @@
 #include "DSP_filtering.h"
 
 #include "DSP_required_interface.h"
+#include "detail/cpu_dispatch.h"
+#include "detail/fir_kernels.h"
 
 #include <cstddef>
 #include <cstring>
 
-// GCC's predictive commoning would carry the samples loaded for tap j over to
-// tap j + 1 (they are one sample apart), rotating them through the spare
-// registers and spilling the accumulators; plain loads are faster here.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC optimize("no-predictive-commoning")
-#endif
-
+// The filter loops, once for the baseline instruction set (two doubles per
+// vector) and once for AVX2 (four); the exported filters run the widest the
+// processor supports. Both give the same bits: see detail/fir_kernel.inc.
 namespace {
+namespace fir_baseline {
+#define KREVLIN_FIR_LANES 2
+#include "detail/fir_kernel.inc"
+#undef KREVLIN_FIR_LANES
+} // namespace fir_baseline
 
-// Outputs computed together by the filter kernel. Each output keeps its own
-// accumulator and adds its products in the order j = 0 .. T-1, every product
-// rounded before it is added (the library is built without contraction), so
-// a block gives bit for bit what one output at a time gives; the block only
-// lets the additions of independent outputs overlap and shares the load of
-// coef[j] among them.
-constexpr std::ptrdiff_t kBlock = 16;
-
-// Two lanes of doubles: element-wise products and sums, each rounded as the
-// scalar operation is (GCC and Clang vector extension).
-typedef double Lanes2 __attribute__((vector_size(16)));
-constexpr std::ptrdiff_t kLaneCount = 2;
-constexpr std::ptrdiff_t kLaneBlocks = kBlock / kLaneCount;
-
-inline Lanes2 load_lanes(const double *p) noexcept
-{
-    Lanes2 v;
-    std::memcpy(&v, p, sizeof v); // unaligned load
-    return v;
-}
-
-inline void store_lanes(double *p, Lanes2 v) noexcept
-{
-    std::memcpy(p, &v, sizeof v);
-}
-
-// Direction of the filter: the sample that coefficient j weighs for output k
-// of a block based at x is x[k - j] forwards and x[k + j] in inverse time.
-template <bool Forward>
-inline const double *tap_base(const double *x, std::ptrdiff_t j) noexcept
-{
-    return Forward ? x - j : x + j;
-}
-
-// kBlock outputs y[0 .. kBlock-1] of the block based at x.
-template <bool Forward>
-inline void fir_block(const double *__restrict x, const double *__restrict c,
-                      double *__restrict y, std::ptrdiff_t tapNum) noexcept
-{
-    Lanes2 acc[kLaneBlocks];
-#pragma GCC unroll 8
-    for (std::ptrdiff_t q = 0; q < kLaneBlocks; ++q) {
-        acc[q] = Lanes2{0.0, 0.0};
-    }
-    for (std::ptrdiff_t j = 0; j < tapNum; ++j) {
-        const Lanes2 cj = Lanes2{c[j], c[j]};
-        const double *xj = tap_base<Forward>(x, j);
-#pragma GCC unroll 8
-        for (std::ptrdiff_t q = 0; q < kLaneBlocks; ++q) {
-            const Lanes2 product = cj * load_lanes(xj + q * kLaneCount);
-            acc[q] = acc[q] + product;
-        }
-    }
-#pragma GCC unroll 8
-    for (std::ptrdiff_t q = 0; q < kLaneBlocks; ++q) {
-        store_lanes(y + q * kLaneCount, acc[q]);
-    }
-}
-
-// One output y[0] of the window based at x.
-template <bool Forward>
-inline void fir_one(const double *x, const double *c, double *y, std::ptrdiff_t tapNum) noexcept
-{
-    double acc = 0.0;
-    for (std::ptrdiff_t j = 0; j < tapNum; ++j) {
-        const double product = c[j] * *tap_base<Forward>(x, j);
-        acc = acc + product;
-    }
-    *y = acc;
-}
+#if KREVLIN_HAVE_AVX2_KERNELS
+KREVLIN_AVX2_BEGIN
+namespace fir_avx2 {
+#define KREVLIN_FIR_LANES 4
+#include "detail/fir_kernel.inc"
+#undef KREVLIN_FIR_LANES
+} // namespace fir_avx2
+KREVLIN_AVX2_END
+#endif
 
 // The checks shared by both filters, in their documented order.
 int fir_check(const double *rawData, const double *coef, const double *filteredData,
@@ -103,6 +45,38 @@ int fir_check(const double *rawData, const double *coef, const double *filteredD
 
 } // namespace
 
+namespace krevlin {
+namespace detail {
+
+void fir_forward(Isa isa, const double *x, const double *c, double *y, std::ptrdiff_t n,
+                 std::ptrdiff_t t) noexcept
+{
+#if KREVLIN_HAVE_AVX2_KERNELS
+    if (isa == Isa::avx2) {
+        fir_avx2::fir_forward(x, c, y, n, t);
+        return;
+    }
+#endif
+    static_cast<void>(isa);
+    fir_baseline::fir_forward(x, c, y, n, t);
+}
+
+void fir_inverse(Isa isa, const double *x, const double *c, double *y, std::ptrdiff_t n,
+                 std::ptrdiff_t t) noexcept
+{
+#if KREVLIN_HAVE_AVX2_KERNELS
+    if (isa == Isa::avx2) {
+        fir_avx2::fir_inverse(x, c, y, n, t);
+        return;
+    }
+#endif
+    static_cast<void>(isa);
+    fir_baseline::fir_inverse(x, c, y, n, t);
+}
+
+} // namespace detail
+} // namespace krevlin
+
 extern "C" {
 
 int DSP_FIR_filter(const double *rawData, const double *coef, double *filteredData, int pointNum,
@@ -112,18 +86,8 @@ int DSP_FIR_filter(const double *rawData, const double *coef, double *filteredDa
     if (status != 0) {
         return status;
     }
-    const std::ptrdiff_t n = pointNum;
-    const std::ptrdiff_t t = tapNum;
-    const std::ptrdiff_t h = t / 2;
-    // Outputs for the newest samples t-1 .. n-1 in ascending order, written h
-    // places earlier: y[i - h] = sum_j c[j] * x[i - j].
-    std::ptrdiff_t i = t - 1;
-    for (; i + kBlock <= n; i += kBlock) {
-        fir_block<true>(rawData + i, coef, filteredData + (i - h), t);
-    }
-    for (; i < n; ++i) {
-        fir_one<true>(rawData + i, coef, filteredData + (i - h), t);
-    }
+    krevlin::detail::fir_forward(krevlin::detail::best_isa(), rawData, coef, filteredData,
+                                 pointNum, tapNum);
     return 0;
 }
 
@@ -134,20 +98,8 @@ int DSP_FIR_filter_time_inverse(const double *rawData, const double *coef, doubl
     if (status != 0) {
         return status;
     }
-    const std::ptrdiff_t n = pointNum;
-    const std::ptrdiff_t t = tapNum;
-    const std::ptrdiff_t h = t / 2;
-    // Outputs for the oldest samples n-t down to 0 in descending order,
-    // written h places later: y[m + h] = sum_j c[j] * x[m + j].
-    std::ptrdiff_t end = n - t + 1; // outputs m < end remain to be made
-    for (; end >= kBlock; end -= kBlock) {
-        const std::ptrdiff_t m = end - kBlock;
-        fir_block<false>(rawData + m, coef, filteredData + (m + h), t);
-    }
-    while (end > 0) {
-        --end;
-        fir_one<false>(rawData + end, coef, filteredData + (end + h), t);
-    }
+    krevlin::detail::fir_inverse(krevlin::detail::best_isa(), rawData, coef, filteredData,
+                                 pointNum, tapNum);
     return 0;
 }
 

@@ -5,6 +5,8 @@
 #include "MATH_matrix_computation.h"
 
 #include "MATH_required_interface.h"
+#include "detail/cpu_dispatch.h"
+#include "detail/lu_kernels.h"
 #include "detail/matrix_access.h"
 
 #include <cmath>
@@ -60,8 +62,6 @@ inline void update_range(double *__restrict y, const double *__restrict x, doubl
 // L(i, k) * U(k, j).
 const auto kAddXS = [](auto y, auto x, auto s) { return y + x * s; };
 const auto kAddSX = [](auto y, auto x, auto s) { return y + s * x; };
-const auto kSubXS = [](auto y, auto x, auto s) { return y - x * s; };
-const auto kSubSX = [](auto y, auto x, auto s) { return y - s * x; };
 
 // Replaces a pivot that is exactly zero, so that a singular matrix without a
 // zero row still factors (the factor then carries a huge multiplier).
@@ -78,7 +78,8 @@ constexpr double kTiny = 1.0e-20;
  *   - a and b row-major (output row-major): rows of the output are built as
  *     running sums along contiguous rows of b;
  *   - a row-major, b column-major: each element is a dot product of a
- *     contiguous row of a and a contiguous column of b, four of them at once.
+ *     contiguous row of a and a contiguous column of b, in tiles of up to
+ *     3 x 3 elements.
  * The output shares no storage with the operands.
  */
 void mul_a_col(const double *__restrict a, const StridedMatrix &b, double *__restrict o,
@@ -109,70 +110,167 @@ void mul_a_row_b_row(const double *__restrict a, const double *__restrict b, dou
     }
 }
 
+// A TI x TJ tile of dot products of rows i0.. of a (R x K, row-major) and
+// columns j0.. of b (K x N, column-major), each an accumulator from 0.0 that
+// adds a(i, k) * b(k, j) for k = 0 .. K-1 in order. The TI * TJ accumulators
+// are independent, so their additions overlap, and each loaded element serves
+// a whole row or column of the tile.
+template <int TI, int TJ>
+inline void dot_tile(const double *__restrict a, const double *__restrict b, double *__restrict o,
+                     ptrdiff_t i0, ptrdiff_t j0, ptrdiff_t K, ptrdiff_t N) noexcept
+{
+    const double *ar[TI];
+    const double *bc[TJ];
+#pragma GCC unroll 8
+    for (int t = 0; t < TI; ++t) {
+        ar[t] = a + (i0 + t) * K;
+    }
+#pragma GCC unroll 8
+    for (int u = 0; u < TJ; ++u) {
+        bc[u] = b + (j0 + u) * K;
+    }
+    double acc[TI][TJ];
+#pragma GCC unroll 8
+    for (int t = 0; t < TI; ++t) {
+#pragma GCC unroll 8
+        for (int u = 0; u < TJ; ++u) {
+            acc[t][u] = 0.0;
+        }
+    }
+    for (ptrdiff_t k = 0; k < K; ++k) {
+        double bk[TJ];
+#pragma GCC unroll 8
+        for (int u = 0; u < TJ; ++u) {
+            bk[u] = bc[u][k];
+        }
+#pragma GCC unroll 8
+        for (int t = 0; t < TI; ++t) {
+            const double aik = ar[t][k];
+#pragma GCC unroll 8
+            for (int u = 0; u < TJ; ++u) {
+                acc[t][u] += aik * bk[u];
+            }
+        }
+    }
+#pragma GCC unroll 8
+    for (int t = 0; t < TI; ++t) {
+#pragma GCC unroll 8
+        for (int u = 0; u < TJ; ++u) {
+            o[(i0 + t) * N + j0 + u] = acc[t][u];
+        }
+    }
+}
+
+template <int TI>
+inline void dot_tile_cols(const double *a, const double *b, double *o, ptrdiff_t i0, ptrdiff_t j0,
+                          ptrdiff_t cols, ptrdiff_t K, ptrdiff_t N) noexcept
+{
+    switch (cols) {
+    case 1:
+        dot_tile<TI, 1>(a, b, o, i0, j0, K, N);
+        break;
+    case 2:
+        dot_tile<TI, 2>(a, b, o, i0, j0, K, N);
+        break;
+    default:
+        dot_tile<TI, 3>(a, b, o, i0, j0, K, N);
+        break;
+    }
+}
+
+// a row-major, b column-major: every element a dot product of a contiguous
+// row of a and a contiguous column of b, in tiles of up to 3 x 3 elements
+// (6 x 1 for a single column, such as a matrix times a vector).
 void mul_a_row_b_col(const double *__restrict a, const double *__restrict b, double *__restrict o,
                      ptrdiff_t R, ptrdiff_t K, ptrdiff_t N) noexcept
 {
-    // Four columns of a row at a time, sharing each element of the row.
-    const ptrdiff_t N4 = N - N % 4;
-    for (ptrdiff_t i = 0; i < R; ++i) {
-        const double *__restrict ai = a + i * K;
-        for (ptrdiff_t j = 0; j < N4; j += 4) {
-            const double *__restrict b0 = b + j * K;
-            const double *__restrict b1 = b0 + K;
-            const double *__restrict b2 = b1 + K;
-            const double *__restrict b3 = b2 + K;
-            double s0 = 0.0;
-            double s1 = 0.0;
-            double s2 = 0.0;
-            double s3 = 0.0;
-            for (ptrdiff_t k = 0; k < K; ++k) {
-                const double aik = ai[k];
-                s0 += aik * b0[k];
-                s1 += aik * b1[k];
-                s2 += aik * b2[k];
-                s3 += aik * b3[k];
+    if (N == 1) {
+        for (ptrdiff_t i = 0; i < R; i += 6) {
+            switch (R - i < 6 ? R - i : 6) {
+            case 1:
+                dot_tile<1, 1>(a, b, o, i, 0, K, N);
+                break;
+            case 2:
+                dot_tile<2, 1>(a, b, o, i, 0, K, N);
+                break;
+            case 3:
+                dot_tile<3, 1>(a, b, o, i, 0, K, N);
+                break;
+            case 4:
+                dot_tile<4, 1>(a, b, o, i, 0, K, N);
+                break;
+            case 5:
+                dot_tile<5, 1>(a, b, o, i, 0, K, N);
+                break;
+            default:
+                dot_tile<6, 1>(a, b, o, i, 0, K, N);
+                break;
             }
-            double *oi = o + i * N + j;
-            oi[0] = s0;
-            oi[1] = s1;
-            oi[2] = s2;
-            oi[3] = s3;
+        }
+        return;
+    }
+    for (ptrdiff_t i = 0; i < R; i += 3) {
+        const ptrdiff_t rows = R - i < 3 ? R - i : 3;
+        for (ptrdiff_t j = 0; j < N; j += 3) {
+            const ptrdiff_t cols = N - j < 3 ? N - j : 3;
+            switch (rows) {
+            case 1:
+                dot_tile_cols<1>(a, b, o, i, j, cols, K, N);
+                break;
+            case 2:
+                dot_tile_cols<2>(a, b, o, i, j, cols, K, N);
+                break;
+            default:
+                dot_tile_cols<3>(a, b, o, i, j, cols, K, N);
+                break;
+            }
         }
     }
-    // The remaining columns N4 .. N-1 of every row (the whole product when it
-    // has fewer than four columns, such as a matrix times a vector), four
-    // elements at a time; a last group of fewer repeats its final element,
-    // whose duplicates are discarded.
-    const ptrdiff_t restCols = N - N4;
-    const ptrdiff_t rest = R * restCols;
-    for (ptrdiff_t e = 0; e < rest; e += 4) {
-        const double *pa[4];
-        const double *pb[4];
-        double *po[4];
-        for (ptrdiff_t t = 0; t < 4; ++t) {
-            const ptrdiff_t idx = e + t < rest ? e + t : rest - 1;
-            const ptrdiff_t i = idx / restCols;
-            const ptrdiff_t j = N4 + idx % restCols;
-            pa[t] = a + i * K;
-            pb[t] = b + j * K;
-            po[t] = o + i * N + j;
-        }
-        double s0 = 0.0;
-        double s1 = 0.0;
-        double s2 = 0.0;
-        double s3 = 0.0;
-        for (ptrdiff_t k = 0; k < K; ++k) {
-            s0 += pa[0][k] * pb[0][k];
-            s1 += pa[1][k] * pb[1][k];
-            s2 += pa[2][k] * pb[2][k];
-            s3 += pa[3][k] * pb[3][k];
-        }
-        // Stored last to first, so that a repeated element ends with its value.
-        *po[3] = s3;
-        *po[2] = s2;
-        *po[1] = s1;
-        *po[0] = s0;
+}
+
+// The steps of the LU decomposition (a column of a column-major matrix, the
+// trailing rows of a row-major one), once for the baseline instruction set
+// and once for AVX2 (detail/lu_kernel.inc).
+namespace lu_baseline {
+#define KREVLIN_LU_LANES 2
+#include "detail/lu_kernel.inc"
+#undef KREVLIN_LU_LANES
+} // namespace lu_baseline
+
+#if KREVLIN_HAVE_AVX2_KERNELS
+KREVLIN_AVX2_BEGIN
+namespace lu_avx2 {
+#define KREVLIN_LU_LANES 4
+#include "detail/lu_kernel.inc"
+#undef KREVLIN_LU_LANES
+} // namespace lu_avx2
+KREVLIN_AVX2_END
+#endif
+
+void trailing_rows(krevlin::detail::Isa isa, double *a, ptrdiff_t ld, ptrdiff_t n,
+                   ptrdiff_t j) noexcept
+{
+#if KREVLIN_HAVE_AVX2_KERNELS
+    if (isa == krevlin::detail::Isa::avx2) {
+        lu_avx2::trailing_rows(a, ld, n, j);
+        return;
     }
+#endif
+    static_cast<void>(isa);
+    lu_baseline::trailing_rows(a, ld, n, j);
+}
+
+void crout_column(krevlin::detail::Isa isa, double *a, ptrdiff_t ld, ptrdiff_t n,
+                  ptrdiff_t j) noexcept
+{
+#if KREVLIN_HAVE_AVX2_KERNELS
+    if (isa == krevlin::detail::Isa::avx2) {
+        lu_avx2::crout_column(a, ld, n, j);
+        return;
+    }
+#endif
+    static_cast<void>(isa);
+    lu_baseline::crout_column(a, ld, n, j);
 }
 
 } // namespace
@@ -243,13 +341,13 @@ int MATH_matrix_init(MATH_DATA_MATRIX *matrix) noexcept
 
 double MATH_matrix_get_element(const MATH_DATA_MATRIX *matrixIn, int rowId, int colId) noexcept
 {
-    return matrixIn->data[matrix_offset(matrixIn, rowId, colId)];
+    return krevlin::detail::get_element(matrixIn, rowId, colId);
 }
 
 void MATH_matrix_set_element(MATH_DATA_MATRIX *matrixIn, int rowId, int colId,
                              double elemData) noexcept
 {
-    matrixIn->data[matrix_offset(matrixIn, rowId, colId)] = elemData;
+    krevlin::detail::set_element(matrixIn, rowId, colId, elemData);
 }
 
 int MATH_matrix_copy(MATH_DATA_MATRIX *matrixDest, const MATH_DATA_MATRIX *matrixSrc) noexcept
@@ -435,20 +533,25 @@ void MATH_matrix_print(const MATH_DATA_MATRIX *matrixIn) noexcept
     std::putchar('\n');
 }
 
+} // extern "C"
+
+namespace krevlin {
+namespace detail {
+
 /*
- * Crout's method with implicit partial pivoting, organised column step by
- * column step: at step j the pivot is chosen in column j, the rows are
- * interchanged, the multipliers L(i, j) are formed, and the products
- * L(i, j) * U(j, c) are subtracted from the trailing elements. Every element
- * (i, c) thus receives exactly Crout's sequence: A(i, c) minus L(i, k) * U(k, c)
- * for k = 0 .. min(i, c) - 1, one product at a time in increasing k, and below
- * the diagonal then the product with 1 / U(c, c); pivots are chosen from the
- * same values, so the factors are bit for bit those of the column-by-column
- * formulation. The subtraction sweep walks the unit stride of either storage
- * order innermost. Row interchanges move elements in place (no temporary row),
- * so no step after the scale vector can fail.
+ * Crout's method with implicit partial pivoting. Every element (i, c)
+ * receives exactly Crout's sequence: A(i, c) minus L(i, k) * U(k, c) for
+ * k = 0 .. min(i, c) - 1, one product at a time in increasing k, and below the
+ * diagonal then the product with 1 / U(c, c); pivots are chosen from the same
+ * values, so the factors are bit for bit those of the column-by-column
+ * formulation. A column-major matrix is factored column by column as that
+ * formulation has it (detail/lu_kernel.inc: column j takes its products from
+ * the finished columns before it, down its unit stride); a row-major one by
+ * steps that subtract L(i, j) * U(j, c) from the trailing elements, along its
+ * rows. Row interchanges move whole rows in place (no temporary row), so no
+ * step after the scale vector can fail.
  */
-int MATH_matrix_LU_decomp(MATH_DATA_MATRIX *A, int *permutation) noexcept
+int lu_decomp(Isa isa, MATH_DATA_MATRIX *A, int *permutation) noexcept
 {
     if (A == nullptr || A->data == nullptr || permutation == nullptr) {
         return 1;
@@ -480,7 +583,12 @@ int MATH_matrix_LU_decomp(MATH_DATA_MATRIX *A, int *permutation) noexcept
         scale[i] = 1.0 / big;
     }
 
+    const bool colMajor = is_col_major(A);
+    const ptrdiff_t ld = A->rowNum;
     for (ptrdiff_t j = 0; j < N; ++j) {
+        if (colMajor) {
+            crout_column(isa, a.data, ld, N, j);
+        }
         // Pivot search over the finished column; ">=" gives a tie to the later
         // row. A column of NaN keeps the diagonal row.
         double big = 0.0;
@@ -507,25 +615,23 @@ int MATH_matrix_LU_decomp(MATH_DATA_MATRIX *A, int *permutation) noexcept
         for (ptrdiff_t i = j + 1; i < N; ++i) {
             a.at(i, j) *= r;
         }
-        // Subtract L(i, j) * U(j, c) from every trailing element (i, c).
-        if (is_col_major(A)) {
-            const double *__restrict lj = &a.at(0, j);
-            for (ptrdiff_t c = j + 1; c < N; ++c) {
-                const double ujc = a.at(j, c);
-                double *__restrict col = &a.at(0, c);
-                update_range(col, lj, ujc, j + 1, N, kSubXS);
-            }
-        } else {
-            const double *__restrict uj = &a.at(j, 0);
-            for (ptrdiff_t i = j + 1; i < N; ++i) {
-                const double lij = a.at(i, j);
-                double *__restrict row = &a.at(i, 0);
-                update_range(row, uj, lij, j + 1, N, kSubSX);
-            }
+        // Row-major: subtract L(i, j) * U(j, c) from every trailing element (i, c).
+        if (!colMajor) {
+            trailing_rows(isa, a.data, A->colNum, N, j);
         }
     }
     MATH_buffer_delete(&scale);
     return 0;
+}
+
+} // namespace detail
+} // namespace krevlin
+
+extern "C" {
+
+int MATH_matrix_LU_decomp(MATH_DATA_MATRIX *A, int *permutation) noexcept
+{
+    return krevlin::detail::lu_decomp(krevlin::detail::best_isa(), A, permutation);
 }
 
 } // extern "C"

@@ -5,51 +5,10 @@
 
 #include "MATH_polynomial.h"
 #include "MATH_required_interface.h"
+#include "detail/extremes.h"
 
 #include <cmath>
 #include <cstddef>
-
-namespace {
-
-// The running extreme of the projected elements: proj(x[i]) replaces the
-// result only when better(candidate, result) holds. With a strict comparison
-// a tie keeps the earlier element and a NaN, unordered with everything, never
-// replaces the result (nor is replaced once it is the starting element).
-template <class Proj, class Better>
-double running_extreme(const double *x, int pointNum, Proj proj, Better better) noexcept
-{
-    double result = proj(x[0]);
-    const std::ptrdiff_t n = pointNum;
-    for (std::ptrdiff_t i = 1; i < n; ++i) {
-        const double v = proj(x[i]);
-        if (better(v, result)) {
-            result = v;
-        }
-    }
-    return result;
-}
-
-double identity(double v) noexcept
-{
-    return v;
-}
-
-double magnitude(double v) noexcept
-{
-    return std::fabs(v);
-}
-
-bool greater(double a, double b) noexcept
-{
-    return a > b;
-}
-
-bool smaller(double a, double b) noexcept
-{
-    return a < b;
-}
-
-} // namespace
 
 extern "C" {
 
@@ -65,17 +24,17 @@ double MATH_statistic_avg(const double *dataIn, int pointNum) noexcept
 
 double MATH_statistic_max(const double *dataIn, int pointNum) noexcept
 {
-    return running_extreme(dataIn, pointNum, identity, greater);
+    return krevlin::detail::running_extreme<true, false>(dataIn, pointNum);
 }
 
 double MATH_statistic_min(const double *dataIn, int pointNum) noexcept
 {
-    return running_extreme(dataIn, pointNum, identity, smaller);
+    return krevlin::detail::running_extreme<false, false>(dataIn, pointNum);
 }
 
 double MATH_statistic_max_abs(const double *dataIn, int pointNum) noexcept
 {
-    return running_extreme(dataIn, pointNum, magnitude, greater);
+    return krevlin::detail::running_extreme<true, true>(dataIn, pointNum);
 }
 
 double MATH_statistic_std(const double *dataIn, int pointNum) noexcept

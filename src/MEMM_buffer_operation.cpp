@@ -3,6 +3,7 @@
  */
 #include "MEMM_buffer_operation.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -33,11 +34,19 @@ int MEMM_buffer_init(double *destBuf, double initValue, double stepValue,
         return 3;
     }
     switch (sel) {
-    case 0:
+    case 0: {
+        // +0.0 is the all-zero bit pattern: a block fill writes the same bits.
+        std::uint64_t bits;
+        std::memcpy(&bits, &initValue, sizeof bits);
+        if (bits == 0) {
+            std::memset(destBuf, 0, static_cast<std::size_t>(pointNum) * sizeof(double));
+            return 0;
+        }
         for (int i = 0; i < pointNum; ++i) {
             destBuf[i] = initValue;
         }
         return 0;
+    }
     case 1:
         // Each element from its own index: no running sum, no drift.
         for (int i = 0; i < pointNum; ++i) {

@@ -8,10 +8,17 @@
  */
 #include "MathLib_dataProcess_statistics.h"
 
+#include "detail/extremes.h"
 #include "detail/short_conversion.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -48,11 +55,40 @@ double sum(const double *data, int n) noexcept
 
 // The same sum of 16-bit samples: every partial sum is an integer of magnitude
 // at most 2^31 * 2^15 = 2^46 < 2^53, so the double sum in index order is exact
-// and equals the 64-bit integer sum, which the compiler may vectorise.
+// and equals the integer sum, which may be formed in any order.
+#if defined(__SSE2__)
+inline __m128i load8(const std::int16_t *p) noexcept
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+}
+
+// Sum of four int32 lanes, each below 2^31 in magnitude, in 64 bits.
+inline std::int64_t lane_sum(__m128i v) noexcept
+{
+    std::int32_t l[4];
+    std::memcpy(l, &v, sizeof l);
+    return static_cast<std::int64_t>(l[0]) + l[1] + l[2] + l[3];
+}
+#endif
+
 double sum(const std::int16_t *data, int n) noexcept
 {
     std::int64_t s = 0;
-    for (int i = 0; i < n; ++i) {
+    int i = 0;
+#if defined(__SSE2__)
+    // Pairs of samples added by pmaddwd into int32 lanes (|pair| <= 65536);
+    // 8192 vectors add at most 2^29 to a lane before it is carried into s.
+    const __m128i ones = _mm_set1_epi16(1);
+    while (n - i >= 8) {
+        const int vectors = (n - i) / 8 < 8192 ? (n - i) / 8 : 8192;
+        __m128i acc = _mm_setzero_si128();
+        for (int v = 0; v < vectors; ++v, i += 8) {
+            acc = _mm_add_epi32(acc, _mm_madd_epi16(load8(data + i), ones));
+        }
+        s += lane_sum(acc);
+    }
+#endif
+    for (; i < n; ++i) {
         s += data[i];
     }
     return static_cast<double>(s);
@@ -83,6 +119,36 @@ template <typename T, bool Greater> T extreme(const T *data, int n) noexcept
     return best;
 }
 
+#if defined(__SSE2__)
+// For 16-bit samples equal values are identical, so the largest (smallest)
+// value may be found in any order: eight lanes at a time.
+template <bool Greater> std::int16_t extreme_short(const std::int16_t *data, int n) noexcept
+{
+    if (empty(data, n)) {
+        return 0;
+    }
+    if (n < 16) {
+        return extreme<std::int16_t, Greater>(data, n);
+    }
+    __m128i best = load8(data);
+    int i = 8;
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = load8(data + i);
+        best = Greater ? _mm_max_epi16(best, v) : _mm_min_epi16(best, v);
+    }
+    // The last (overlapping) vector covers the rest.
+    const __m128i v = load8(data + n - 8);
+    best = Greater ? _mm_max_epi16(best, v) : _mm_min_epi16(best, v);
+    std::int16_t lanes[8];
+    std::memcpy(lanes, &best, sizeof lanes);
+    return extreme<std::int16_t, Greater>(lanes, 8);
+}
+
+// The 16-bit magnitudes (-32768 stays -32768: 0 - (-32768) wraps back to it,
+// and max(x, -x) is then -32768) and their largest.
+std::int16_t largest_magnitude_short(const std::int16_t *data, int n) noexcept;
+#endif
+
 template <typename T> T largest_magnitude(const T *data, int n) noexcept
 {
     if (empty(data, n)) {
@@ -97,6 +163,29 @@ template <typename T> T largest_magnitude(const T *data, int n) noexcept
     }
     return best;
 }
+
+#if defined(__SSE2__)
+std::int16_t largest_magnitude_short(const std::int16_t *data, int n) noexcept
+{
+    if (empty(data, n)) {
+        return 0;
+    }
+    if (n < 16) {
+        return largest_magnitude(data, n);
+    }
+    const __m128i zero = _mm_setzero_si128();
+    const auto magnitude = [zero](__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(zero, v)); };
+    __m128i best = magnitude(load8(data));
+    int i = 8;
+    for (; i + 8 <= n; i += 8) {
+        best = _mm_max_epi16(best, magnitude(load8(data + i)));
+    }
+    best = _mm_max_epi16(best, magnitude(load8(data + n - 8)));
+    std::int16_t lanes[8];
+    std::memcpy(lanes, &best, sizeof lanes);
+    return extreme<std::int16_t, true>(lanes, 8);
+}
+#endif
 
 // Population form about the mean of the element type (for 16-bit data the
 // truncated mean, so every deviation and square is an exact integer: d is
@@ -114,6 +203,85 @@ template <typename T> T deviation(const T *data, int n) noexcept
     }
     return Element<T>::result(std::sqrt(s / static_cast<double>(n)));
 }
+
+#if defined(__SSE2__)
+// Sums of integers below 2^32 each: exact in double, in any order, as long as
+// every partial sum stays below 2^53, which n terms of at most 65535^2
+// guarantee for n <= 2^21 and of at most 32768^2 for n <= 2^23. Within those
+// counts the sums below equal the index-order sums of the definition bit for
+// bit; beyond them the definition's loops run as they are.
+constexpr int kExactDeviationCount = 1 << 21;
+constexpr int kExactSquareCount = 1 << 23;
+
+// Eight int16 lanes as two vectors of four int32.
+inline void widen(__m128i v, __m128i *lo, __m128i *hi) noexcept
+{
+    *lo = _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16);
+    *hi = _mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16);
+}
+
+// Sum of the squared deviations (x - m)^2 of n <= 2^21 samples, exactly.
+double squared_deviations_short(const std::int16_t *data, int n, double m) noexcept
+{
+    const __m128i mv = _mm_set1_epi32(static_cast<int>(m));
+    __m128d acc[4] = {_mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd()};
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m128i lo;
+        __m128i hi;
+        widen(load8(data + i), &lo, &hi);
+        lo = _mm_sub_epi32(lo, mv); // |x - m| <= 65535
+        hi = _mm_sub_epi32(hi, mv);
+        const __m128d d0 = _mm_cvtepi32_pd(lo);
+        const __m128d d1 = _mm_cvtepi32_pd(_mm_unpackhi_epi64(lo, lo));
+        const __m128d d2 = _mm_cvtepi32_pd(hi);
+        const __m128d d3 = _mm_cvtepi32_pd(_mm_unpackhi_epi64(hi, hi));
+        acc[0] = _mm_add_pd(acc[0], _mm_mul_pd(d0, d0));
+        acc[1] = _mm_add_pd(acc[1], _mm_mul_pd(d1, d1));
+        acc[2] = _mm_add_pd(acc[2], _mm_mul_pd(d2, d2));
+        acc[3] = _mm_add_pd(acc[3], _mm_mul_pd(d3, d3));
+    }
+    double lanes[8];
+    std::memcpy(lanes, acc, sizeof lanes);
+    double s = 0.0;
+    for (const double v : lanes) {
+        s += v;
+    }
+    for (; i < n; ++i) {
+        const double d = static_cast<double>(data[i]) - m;
+        s += d * d;
+    }
+    return s;
+}
+
+// Sum of the squares x^2 of n <= 2^23 samples, exactly. pmaddwd adds the
+// squares of two samples into an int32 lane, at most 2 * 32768^2 = 2^31,
+// which fits the lane read as unsigned; the lanes are carried into 64 bits.
+double squares_short(const std::int16_t *data, int n) noexcept
+{
+    std::uint64_t s = 0;
+    int i = 0;
+    const __m128i zero = _mm_setzero_si128();
+    while (n - i >= 8) {
+        const int vectors = (n - i) / 8 < 4096 ? (n - i) / 8 : 4096;
+        __m128i acc = _mm_setzero_si128(); // two uint64 lanes
+        for (int v = 0; v < vectors; ++v, i += 8) {
+            const __m128i x = load8(data + i);
+            const __m128i pairs = _mm_madd_epi16(x, x); // four uint32 lanes
+            acc = _mm_add_epi64(acc, _mm_unpacklo_epi32(pairs, zero));
+            acc = _mm_add_epi64(acc, _mm_unpackhi_epi32(pairs, zero));
+        }
+        std::uint64_t l[2];
+        std::memcpy(l, &acc, sizeof l);
+        s += l[0] + l[1];
+    }
+    for (; i < n; ++i) {
+        const std::int64_t x = data[i];
+        s += static_cast<std::uint64_t>(x * x);
+    }
+    return static_cast<double>(s);
+}
+#endif
 
 template <typename T> T root_mean_square(const T *data, int n) noexcept
 {
@@ -144,36 +312,58 @@ double MATHLIB_avg_double(const double *dataIn, int pointNum) noexcept
 
 int16_t MATHLIB_max_short(const int16_t *dataIn, int pointNum) noexcept
 {
+#if defined(__SSE2__)
+    return extreme_short<true>(dataIn, pointNum);
+#else
     return extreme<std::int16_t, true>(dataIn, pointNum);
+#endif
 }
 
 double MATHLIB_max_double(const double *dataIn, int pointNum) noexcept
 {
-    return extreme<double, true>(dataIn, pointNum);
+    return empty(dataIn, pointNum) ? 0.0
+                                   : krevlin::detail::running_extreme<true, false>(dataIn, pointNum);
 }
 
 int16_t MATHLIB_min_short(const int16_t *dataIn, int pointNum) noexcept
 {
+#if defined(__SSE2__)
+    return extreme_short<false>(dataIn, pointNum);
+#else
     return extreme<std::int16_t, false>(dataIn, pointNum);
+#endif
 }
 
 double MATHLIB_min_double(const double *dataIn, int pointNum) noexcept
 {
-    return extreme<double, false>(dataIn, pointNum);
+    return empty(dataIn, pointNum) ? 0.0
+                                   : krevlin::detail::running_extreme<false, false>(dataIn, pointNum);
 }
 
 int16_t MATHLIB_max_abs_short(const int16_t *dataIn, int pointNum) noexcept
 {
+#if defined(__SSE2__)
+    return largest_magnitude_short(dataIn, pointNum);
+#else
     return largest_magnitude(dataIn, pointNum);
+#endif
 }
 
 double MATHLIB_max_abs_double(const double *dataIn, int pointNum) noexcept
 {
-    return largest_magnitude(dataIn, pointNum);
+    return empty(dataIn, pointNum) ? 0.0
+                                   : krevlin::detail::running_extreme<true, true>(dataIn, pointNum);
 }
 
 int16_t MATHLIB_std_short(const int16_t *dataIn, int pointNum) noexcept
 {
+#if defined(__SSE2__)
+    if (!empty(dataIn, pointNum) && pointNum <= kExactDeviationCount) {
+        const double m = static_cast<double>(mean(dataIn, pointNum));
+        const double s = squared_deviations_short(dataIn, pointNum, m);
+        return krevlin::detail::to_short(std::sqrt(s / static_cast<double>(pointNum)));
+    }
+#endif
     return deviation(dataIn, pointNum);
 }
 
@@ -184,6 +374,12 @@ double MATHLIB_std_double(const double *dataIn, int pointNum) noexcept
 
 int16_t MATHLIB_rms_short(const int16_t *dataIn, int pointNum) noexcept
 {
+#if defined(__SSE2__)
+    if (!empty(dataIn, pointNum) && pointNum <= kExactSquareCount) {
+        const double s = squares_short(dataIn, pointNum);
+        return krevlin::detail::to_short(std::sqrt(s / static_cast<double>(pointNum)));
+    }
+#endif
     return root_mean_square(dataIn, pointNum);
 }
 

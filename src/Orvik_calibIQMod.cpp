@@ -8,6 +8,7 @@
 #include "Orvik_calibIQMod.h"
 
 #include "Orvik_required_interface.h"
+#include "detail/matrix_access.h"
 
 #include <climits>
 #include <cmath>
@@ -15,6 +16,12 @@
 namespace {
 
 constexpr double kPi = 3.141592653589793;
+
+// The design matrix is filled through Orvik_common_matrix_set_element
+// inlined: the same element of either storage order is written, with the
+// strides taken once and no call per element.
+using krevlin::detail::StridedMatrix;
+using krevlin::detail::strided;
 
 // The record's arrays hold this many points.
 constexpr int kRecordPoints =
@@ -136,14 +143,15 @@ int ORVIK_func_calibIQModDistortion(double *dataIn_I, double *dataIn_Q, double *
     // Row 2i:   [I, Q, 0, 0, 1, 0] = measured I
     // Row 2i+1: [0, 0, I, Q, 0, 1] = measured Q
     // The zeros are there from the matrix's creation.
+    const StridedMatrix a = strided(&A);
     for (int i = 0; i < pno; ++i) {
         const int r = 2 * i;
-        Orvik_common_matrix_set_element(&A, r, 0, dataIn_I[i]);
-        Orvik_common_matrix_set_element(&A, r, 1, dataIn_Q[i]);
-        Orvik_common_matrix_set_element(&A, r, 4, 1.0);
-        Orvik_common_matrix_set_element(&A, r + 1, 2, dataIn_I[i]);
-        Orvik_common_matrix_set_element(&A, r + 1, 3, dataIn_Q[i]);
-        Orvik_common_matrix_set_element(&A, r + 1, 5, 1.0);
+        a.at(r, 0) = dataIn_I[i];
+        a.at(r, 1) = dataIn_Q[i];
+        a.at(r, 4) = 1.0;
+        a.at(r + 1, 2) = dataIn_I[i];
+        a.at(r + 1, 3) = dataIn_Q[i];
+        a.at(r + 1, 5) = 1.0;
         B[r] = dataOut_I[i];
         B[r + 1] = dataOut_Q[i];
     }

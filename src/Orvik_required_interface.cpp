@@ -12,6 +12,7 @@
 #include "MATH_statistics.h"
 #include "MEMM_buffer_operation.h"
 #include "detail/buffer_adapter.h"
+#include "detail/matrix_access.h"
 
 #include <cmath>
 
@@ -24,6 +25,12 @@ constexpr double kPi = 3.141592653589793;
 // over the 32 taps, so the filter gives the slope of the fitted line.
 constexpr int kDerTaps = 32;
 constexpr double kDerNorm = 2728.0;
+
+// The design matrices are filled through Orvik_common_matrix_set_element
+// inlined: the same element of either storage order is written, with the
+// strides taken once and no call per element.
+using krevlin::detail::StridedMatrix;
+using krevlin::detail::strided;
 
 // Builds the design matrix and right-hand side of a linear fit. On success
 // both are made; on failure whichever was made is released again and false
@@ -55,12 +62,13 @@ int circle_fit(const double *x, const double *y, int point_num, double *result) 
     if (!make_fit_system(&A, &B, point_num, 3)) {
         return 1;
     }
+    const StridedMatrix a = strided(&A);
     for (int i = 0; i < point_num; ++i) {
         const double xi = x[i];
         const double yi = y[i];
-        Orvik_common_matrix_set_element(&A, i, 0, 2.0 * xi);
-        Orvik_common_matrix_set_element(&A, i, 1, 2.0 * yi);
-        Orvik_common_matrix_set_element(&A, i, 2, 1.0);
+        a.at(i, 0) = 2.0 * xi;
+        a.at(i, 1) = 2.0 * yi;
+        a.at(i, 2) = 1.0;
         B[i] = xi * xi + yi * yi;
     }
     double X[3] = {0.0, 0.0, 0.0};
@@ -313,11 +321,12 @@ int Orvik_common_fitCos(double *pha_deg, double *value, int pno, double *phaOff_
     }
     // value = X0 sin(pha) + X1 cos(pha) + X2, with X1 = amp cos(phaOff) and
     // X0 = amp sin(phaOff).
+    const StridedMatrix a = strided(&A);
     for (int i = 0; i < pno; ++i) {
         const double pha = pha_deg[i] * kPi / 180.0;
-        Orvik_common_matrix_set_element(&A, i, 0, std::sin(pha));
-        Orvik_common_matrix_set_element(&A, i, 1, std::cos(pha));
-        Orvik_common_matrix_set_element(&A, i, 2, 1.0);
+        a.at(i, 0) = std::sin(pha);
+        a.at(i, 1) = std::cos(pha);
+        a.at(i, 2) = 1.0;
         B[i] = value[i];
     }
     // A singular system still counts as solved; a non-zero status only says

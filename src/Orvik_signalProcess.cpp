@@ -5,12 +5,20 @@
 #include "Orvik_signalProcess.h"
 
 #include "MathLib_dataProcess_statistics.h"
-#include "detail/short_conversion.h"
+#include "detail/cpu_dispatch.h"
+#include "detail/rf_waveform.h"
+#include "detail/signal_kernels.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <type_traits>
+
+#if KREVLIN_HAVE_AVX2_KERNELS || defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -21,10 +29,10 @@ constexpr double kHalfPi = 1.570796326794897;
 constexpr double kTurn = 360.0;
 constexpr int kArrayLength = ORVIK_WF_POINT_NUM_MAX;
 
-// The double nearest 3*pi/7 = 2*pi*3/14: the reference phase advances by
-// three IF periods every 14 samples.
-constexpr double kPhaStep = 1.3463968515384828;
-constexpr int kPeriod = 14;
+// The reference phase step (the double nearest 3*pi/7) and the 14 samples
+// after which the coefficients repeat.
+constexpr double kPhaStep = krevlin::detail::kDemodPhaStep;
+constexpr int kPeriod = krevlin::detail::kDemodPeriod;
 
 double nan_value() noexcept
 {
@@ -254,47 +262,39 @@ double phase_deg(double offset_deg, double I, double Q) noexcept
     return norm_phase(offset_deg + vector_phase(I, Q) * 180.0 / kPi, 180.0, -180.0);
 }
 
+// Amplitude and phase of one I/Q sample, as defined.
+inline void iq2ap_sample(std::int16_t i16, std::int16_t q16, double ampScale, double phaOffset_deg,
+                         double *amp, double *pha_deg) noexcept
+{
+    const double I = i16;
+    const double Q = q16;
+    *amp = std::sqrt(I * I + Q * Q) * ampScale;
+    *pha_deg = phase_deg(phaOffset_deg, I, Q);
+}
+
+// Amplitude and phase of RF waveforms: the loop once for the baseline
+// instruction set and once for AVX2 (see detail/iq2ap_kernel.inc).
+namespace iq2ap_baseline {
+#define KREVLIN_IQ2AP_LANES 2
+#include "detail/iq2ap_kernel.inc"
+#undef KREVLIN_IQ2AP_LANES
+} // namespace iq2ap_baseline
+
+#if KREVLIN_HAVE_AVX2_KERNELS
+KREVLIN_AVX2_BEGIN
+namespace iq2ap_avx2 {
+#define KREVLIN_IQ2AP_LANES 4
+#include "detail/iq2ap_kernel.inc"
+#undef KREVLIN_IQ2AP_LANES
+} // namespace iq2ap_avx2
+KREVLIN_AVX2_END
+#endif
+
 // ---------------------------------------------------------------------------
-// Averaging window.
+// Averaging window: formed by the record's shared rule (detail/rf_waveform.h).
 
-struct Window {
-    int start;
-    int length; // <= 0: empty
-};
-
-// A double that truncates into the signed 32-bit range (NaN does not).
-bool fits_int32(double v) noexcept
-{
-    return v > -2147483649.0 && v < 2147483648.0;
-}
-
-// Forms the window from the settings, each read once. Refuses (false)
-// non-finite settings, a start or length beyond 32 bits and a start before
-// sample 0; what it accepts lies within the arrays or is empty.
-bool averaging_window(double sampleFreq_MHz, double sampleDelay_ns, double avgStartTime_ns,
-                      double avgTime_ns, Window *w) noexcept
-{
-    if (!std::isfinite(sampleFreq_MHz) || !std::isfinite(sampleDelay_ns) ||
-        !std::isfinite(avgStartTime_ns) || !std::isfinite(avgTime_ns)) {
-        return false;
-    }
-    const double start = (avgStartTime_ns - sampleDelay_ns) * sampleFreq_MHz / 1000.0;
-    const double length = sampleFreq_MHz * avgTime_ns / 1000.0;
-    if (!fits_int32(start) || !fits_int32(length)) {
-        return false;
-    }
-    w->start = static_cast<int>(start);
-    w->length = static_cast<int>(length);
-    if (w->start < 0) {
-        return false;
-    }
-    // A window running past the arrays is cut to end one short of the last
-    // index; one that ends exactly at the last index is kept whole.
-    if (static_cast<std::int64_t>(w->start) + w->length > kArrayLength) {
-        w->length = kArrayLength - 1 - w->start;
-    }
-    return true;
-}
+using Window = krevlin::detail::AveragingWindow;
+using krevlin::detail::averaging_window;
 
 std::int16_t window_mean(const std::int16_t *data, const Window &w) noexcept
 {
@@ -303,85 +303,22 @@ std::int16_t window_mean(const std::int16_t *data, const Window &w) noexcept
 }
 
 // ---------------------------------------------------------------------------
-// Windowed demodulation.
-//
-// Each output is the running sum of 2 * x * coefficient / 14 minus the running
-// sum 14 samples earlier. The running sums of the last 14 samples are kept in
-// a history (in place of a shifted delay line), and the samples are taken in
-// blocks of 56 = 4 * 14 so that every block starts at the same coefficient and
-// history position: the products of a block are independent (and vectorise),
-// the running sums are added one by one in sample order as the definition has them,
-// and the differences and their conversions are again independent.
+// Windowed demodulation: the loop once for the baseline instruction set and
+// once for AVX2 (see detail/demod_kernel.inc); both give the same bits.
 
-constexpr int kBlock = 4 * kPeriod;
+namespace demod_baseline {
+#define KREVLIN_DEMOD_LANES 2
+#include "detail/demod_kernel.inc"
+#undef KREVLIN_DEMOD_LANES
+} // namespace demod_baseline
 
-int demodulate(const std::int16_t *raw, int pointNum, int demodIdCur, std::int16_t *outI,
-               std::int16_t *outQ) noexcept
-{
-    double cs[kPeriod];
-    double sn[kPeriod];
-    for (int k = 0; k < kPeriod; ++k) {
-        cs[k] = std::cos(static_cast<double>(k) * kPhaStep);
-        sn[k] = std::sin(static_cast<double>(k) * kPhaStep);
-    }
-    // Coefficients of the 56 sample positions of a block.
-    const int first = demodIdCur % kPeriod;
-    double coefI[kBlock];
-    double coefQ[kBlock];
-    for (int j = 0; j < kBlock; ++j) {
-        coefI[j] = cs[(first + j) % kPeriod];
-        coefQ[j] = sn[(first + j) % kPeriod];
-    }
-    // hist[j], j < 14: the running sum 14 - j samples before the block (0
-    // before the first sample); hist[14 + j]: the running sum after sample j
-    // of the block.
-    double histI[kPeriod + kBlock] = {};
-    double histQ[kPeriod + kBlock] = {};
-    double accI = 0.0;
-    double accQ = 0.0;
-    const std::int64_t n = pointNum;
-    for (std::int64_t i0 = 0; i0 < n; i0 += kBlock) {
-        const int len = n - i0 < kBlock ? static_cast<int>(n - i0) : kBlock;
-        // A last, partial block is read from a zero-padded copy: the sums past
-        // the last sample feed no output, and every loop keeps a fixed length.
-        const std::int16_t *src = raw + i0;
-        std::int16_t padded[kBlock];
-        if (len < kBlock) {
-            std::memset(padded, 0, sizeof padded);
-            std::memcpy(padded, src, static_cast<std::size_t>(len) * sizeof(std::int16_t));
-            src = padded;
-        }
-        double x2[kBlock];
-        for (int j = 0; j < kBlock; ++j) {
-            x2[j] = 2.0 * static_cast<double>(src[j]);
-        }
-        double termI[kBlock];
-        double termQ[kBlock];
-        for (int j = 0; j < kBlock; ++j) {
-            termI[j] = x2[j] * coefI[j] / 14.0;
-            termQ[j] = x2[j] * coefQ[j] / 14.0;
-        }
-        for (int j = 0; j < kBlock; ++j) {
-            accI = accI + termI[j];
-            accQ = accQ + termQ[j];
-            histI[kPeriod + j] = accI;
-            histQ[kPeriod + j] = accQ;
-        }
-        std::int16_t blockI[kBlock];
-        std::int16_t blockQ[kBlock];
-        for (int j = 0; j < kBlock; ++j) {
-            blockI[j] = krevlin::detail::to_short(histI[kPeriod + j] - histI[j]);
-            blockQ[j] = krevlin::detail::to_short(histQ[kPeriod + j] - histQ[j]);
-        }
-        std::memcpy(outI + i0, blockI, static_cast<std::size_t>(len) * sizeof(std::int16_t));
-        std::memcpy(outQ + i0, blockQ, static_cast<std::size_t>(len) * sizeof(std::int16_t));
-        for (int j = 0; j < kPeriod; ++j) {
-            histI[j] = histI[kBlock + j];
-            histQ[j] = histQ[kBlock + j];
-        }
-    }
-    return 0;
-}
+#if KREVLIN_HAVE_AVX2_KERNELS
+KREVLIN_AVX2_BEGIN
+namespace demod_avx2 {
+#include "detail/demod_avx2.inc"
+} // namespace demod_avx2
+KREVLIN_AVX2_END
+#endif
 
 // Halved differences of two samples: |difference| <= 65535, so the halves,
 // truncated toward zero, always fit 16 bits.
@@ -397,6 +334,72 @@ int clamp_count(int pointNum) noexcept
 }
 
 } // namespace
+
+namespace krevlin {
+namespace detail {
+
+namespace {
+
+// The 14 coefficients, recomputed on every call, and those of the 56 sample
+// positions of a block (every block starts at the same one), then the loop.
+template <class Out>
+void demod_dispatch(Isa isa, const std::int16_t *raw, int pointNum, int demodIdCur, Out *outI,
+                    Out *outQ) noexcept
+{
+    double cs[kPeriod];
+    double sn[kPeriod];
+    for (int k = 0; k < kPeriod; ++k) {
+        cs[k] = std::cos(static_cast<double>(k) * kPhaStep);
+        sn[k] = std::sin(static_cast<double>(k) * kPhaStep);
+    }
+    constexpr int kBlock = 4 * kPeriod;
+    const int first = demodIdCur % kPeriod;
+    double coefI[kBlock];
+    double coefQ[kBlock];
+    for (int j = 0; j < kBlock; ++j) {
+        coefI[j] = cs[(first + j) % kPeriod];
+        coefQ[j] = sn[(first + j) % kPeriod];
+    }
+#if KREVLIN_HAVE_AVX2_KERNELS
+    if (isa == Isa::avx2) {
+        demod_avx2::demodulate(raw, pointNum, coefI, coefQ, outI, outQ);
+        return;
+    }
+#endif
+    static_cast<void>(isa);
+    demod_baseline::demodulate(raw, pointNum, coefI, coefQ, outI, outQ);
+}
+
+} // namespace
+
+void rf_demod(Isa isa, const std::int16_t *raw, int pointNum, int demodIdCur, std::int16_t *outI,
+              std::int16_t *outQ) noexcept
+{
+    demod_dispatch(isa, raw, pointNum, demodIdCur, outI, outQ);
+}
+
+void rf_demod_differences(Isa isa, const std::int16_t *raw, int pointNum, int demodIdCur,
+                          double *outI, double *outQ) noexcept
+{
+    demod_dispatch(isa, raw, pointNum, demodIdCur, outI, outQ);
+}
+
+void rf_iq2ap(Isa isa, const std::int16_t *wfI, const std::int16_t *wfQ, int count,
+              const volatile double *ampScale, const volatile double *phaOffset_deg, double *wfAmp,
+              double *wfPha_deg) noexcept
+{
+#if KREVLIN_HAVE_AVX2_KERNELS
+    if (isa == Isa::avx2) {
+        iq2ap_avx2::iq2ap(wfI, wfQ, count, ampScale, phaOffset_deg, wfAmp, wfPha_deg);
+        return;
+    }
+#endif
+    static_cast<void>(isa);
+    iq2ap_baseline::iq2ap(wfI, wfQ, count, ampScale, phaOffset_deg, wfAmp, wfPha_deg);
+}
+
+} // namespace detail
+} // namespace krevlin
 
 extern "C" {
 
@@ -466,12 +469,10 @@ int ORVIK_RFWaveformIQ2AP(ORVIK_struc_RFWaveform *wf) noexcept
         return -1;
     }
     const int count = clamp_count(wf->pointNum);
-    for (int i = 0; i < count; ++i) {
-        const double I = wf->wfI[i];
-        const double Q = wf->wfQ[i];
+    if (count > 0) {
         // ampScale and phaOffset_deg are volatile: read for every sample.
-        wf->wfAmp[i] = std::sqrt(I * I + Q * Q) * wf->ampScale;
-        wf->wfPha_deg[i] = phase_deg(wf->phaOffset_deg, I, Q);
+        krevlin::detail::rf_iq2ap(krevlin::detail::best_isa(), wf->wfI, wf->wfQ, count,
+                                  &wf->ampScale, &wf->phaOffset_deg, wf->wfAmp, wf->wfPha_deg);
     }
     return 0;
 }
@@ -536,7 +537,9 @@ int ORVIK_rfDemod(const int16_t *rawDataBuf, int pointNum, int demodIdCur, int16
         demodIdCur < 0) {
         return -1;
     }
-    return demodulate(rawDataBuf, pointNum, demodIdCur, IOutBuf, QOutBuf);
+    krevlin::detail::rf_demod(krevlin::detail::best_isa(), rawDataBuf, pointNum, demodIdCur,
+                              IOutBuf, QOutBuf);
+    return 0;
 }
 
 int ORVIK_rfDemod_IQ(const int16_t *rawDataBuf, int pointNum, int16_t *IOutBuf,

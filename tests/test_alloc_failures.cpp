@@ -15,6 +15,7 @@
 #include "DSP_filtering.h"
 #include "DSP_required_interface.h"
 #include "KREV_fitting.h"
+#include "KREV_signalProcess.h"
 #include "MATH_complex_computation.h"
 #include "MATH_linear_equations.h"
 #include "MATH_matrix_computation.h"
@@ -31,9 +32,11 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -321,6 +324,56 @@ AllocRow mea_derivative()
                 Vec der(40, kGuard);
                 ASSERT_EQ(Orvik_common_mea_derivative(in.data(), der.data(), 1.5, 40), 0);
                 EXPECT_REL(der[15], 2.0, 1e-14);
+            }};
+}
+
+/* ------------------------------------------- full-precision estimators */
+
+// The KREV_ estimators allocate nothing: rows of 0 callocs, so that a change
+// shows here.
+AllocRow krev_demod_near_iq()
+{
+    return {"KREV_demodNearIQ", 0, [](long) {
+                std::vector<std::int16_t> raw(3000);
+                for (std::size_t i = 0; i < raw.size(); ++i) {
+                    raw[i] = static_cast<std::int16_t>(1000 * ((i * 7) % 33) - 16000);
+                }
+                Vec I(raw.size(), kGuard), Q(raw.size(), kGuard);
+                for (int period : {33, 1000}) {
+                    ASSERT_EQ(KREV_demodNearIQ(raw.data(), 3000, 7, period, 2, I.data(), Q.data()), 0);
+                }
+            }};
+}
+
+AllocRow krev_fit_sine()
+{
+    return {"KREV_fitSine", 0, [](long) {
+                Vec y(500);
+                std::vector<std::int16_t> s(500);
+                for (std::size_t i = 0; i < y.size(); ++i) {
+                    y[i] = 100.0 * std::cos(2.0 * kPi * 3.0 * static_cast<double>(i % 14) / 14.0) + 7.0;
+                    s[i] = static_cast<std::int16_t>(std::lround(y[i]));
+                }
+                double I = 0, Q = 0, off = 0, rms = 0;
+                for (int period : {14, 1001}) {
+                    const int cycles = period == 14 ? 3 : 500;
+                    ASSERT_EQ(KREV_fitSine(y.data(), 500, cycles, period, 0, &I, &Q, &off, &rms), 0);
+                    ASSERT_EQ(KREV_fitSine_short(s.data(), 500, cycles, period, 0, &I, &Q, &off, &rms), 0);
+                }
+            }};
+}
+
+AllocRow krev_avg_full()
+{
+    return {"KREV_RFWaveformAvgFull", 0, [](long) {
+                std::unique_ptr<ORVIK_struc_RFWaveform> wf(new ORVIK_struc_RFWaveform());
+                ASSERT_EQ(ORVIK_initRFWaveform(wf.get(), 100), 0);
+                wf->sampleFreq_MHz = 100.0;
+                wf->avgStartTime_ns = 100.0;
+                wf->avgTime_ns = 600000.0;
+                double I = kGuard, Q = kGuard, A = kGuard, P = kGuard;
+                ASSERT_EQ(KREV_RFWaveformAvgFull(wf.get(), &I, &Q, &A, &P), 0);
+                EXPECT_EQ(A, 0.0);
             }};
 }
 
@@ -683,8 +736,7 @@ AllocRow calib_apply()
 /* ----------------------------------------------------------- KREV_ fits */
 
 // One work array (factor, right-hand side, residual and the per-column
-// values); the circle fits and the calibration quality allocate nothing
-// (KrevFitCircle.NoHeap).
+// values).
 AllocRow krev_poly_fit_stable(const char *name, int pointNum, int order)
 {
     return {name, 1, [pointNum, order](long k) {
@@ -705,6 +757,21 @@ AllocRow krev_poly_fit_stable(const char *name, int pointNum, int order)
                     EXPECT_EQ(status, 3);
                     EXPECT_TRUE(all_guard(P)) << "P is written only on success";
                 }
+            }};
+}
+
+// The circle fits and the calibration quality figures allocate nothing:
+// a row of 0 callocs, as for the full-precision estimators.
+AllocRow krev_circles_and_quality()
+{
+    return {"KREV_circle_fits_and_quality", 0, [](long) {
+                double sI[8], sQ[8], mI[8], mQ[8];
+                modulator_points(sI, sQ, mI, mQ, 8);
+                double r[3], cov[9], q[3];
+                int it = 0;
+                ASSERT_EQ(KREV_fit_circle_hyper(mI, mQ, 8, r), 0);
+                ASSERT_EQ(KREV_fit_circle_geometric(mI, mQ, 8, r, 20, 1e-12, cov, &it), 0);
+                ASSERT_EQ(KREV_calibIQMod_quality(sI, sQ, mI, mQ, 8, &q[0], &q[1], &q[2]), 0);
             }};
 }
 
@@ -757,6 +824,10 @@ std::vector<AllocRow> table()
         calib_apply(),
         krev_poly_fit_stable("KREV_poly_fit_stable_square", 3, 2),
         krev_poly_fit_stable("KREV_poly_fit_stable_least_squares", 6, 2),
+        krev_circles_and_quality(),
+        krev_demod_near_iq(),
+        krev_fit_sine(),
+        krev_avg_full(),
     };
 }
 

@@ -11,7 +11,9 @@ A ctypes binding of libKrevlin.so (numpy the only dependency), in two layers:
   measurement fits (:func:`fit_circle`, :func:`fit_circle_hyper`,
   :func:`fit_circle_geometric`, :func:`fit_circle_robust`, :func:`fit_cosine`,
   :func:`poly_fit`, :func:`poly_fit_stable`, :func:`poly_val`,
-  :func:`poly_fit_index`, :func:`derivative`). A failure status raises :class:`KrevlinError`.
+  :func:`poly_fit_index`, :func:`derivative`), and the full-precision estimators
+  (:func:`demodulate_near_iq` at any cycles/period, :func:`fit_sine`,
+  :meth:`RFWaveform.average_full`). A failure status raises :class:`KrevlinError`.
 
 The records of the C interface are in :mod:`krevlin.types` (ctypes
 structures whose arrays read as numpy views). The shared object is found as
@@ -24,6 +26,7 @@ from ._library import LibraryNotFoundError
 from .calibration import (CalibrationStep, IQCorrection, IQDistortion, IQQuality,
                           calibrate_iq_modulator, fit_iq_distortion, iq_modulator_quality)
 from .errors import KrevlinError, check, meaning
+from .full_precision import NearIQ, SineFit, demodulate_near_iq, fit_sine
 from .fits import (CIRCLE_METHODS, Circle, Cosine, GeometricCircle, RobustCircle, derivative,
                    fit_circle, fit_circle_geometric, fit_circle_hyper, fit_circle_robust,
                    fit_cosine, poly_fit, poly_fit_index, poly_fit_stable, poly_val)
@@ -43,6 +46,7 @@ __all__ = [
     "fit_circle", "fit_circle_hyper", "fit_circle_geometric", "fit_circle_robust",
     "fit_cosine", "poly_fit", "poly_fit_stable", "poly_val", "poly_fit_index", "derivative",
     "Circle", "GeometricCircle", "RobustCircle", "Cosine", "CIRCLE_METHODS",
+    "demodulate_near_iq", "fit_sine", "NearIQ", "SineFit",
     "MATH_DATA_COMPLEX", "MATH_DATA_MATRIX", "MEMM_DATA_CIRCULAR_BUF",
     "ORVIK_struc_RFWaveform", "ORVIK_struc_analogWaveform", "ORVIK_struc_calibIQMod",
 ]

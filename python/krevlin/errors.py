@@ -45,6 +45,11 @@ _WAVEFORM = {-1: "a null record"}
 _WAVEFORM_AVG = {-1: "a null record, or the averaging window is refused (a non-finite "
                      "setting, a start or length beyond 32 bits, or a start before sample 0)"}
 
+_SINE_FIT = {-1: "data is null, pointNum < 3, or a cycles/period pair outside 0 < 2 cycles "
+                 "< period with gcd(cycles, period) = 1 (nothing written)",
+             3: "the system is singular in double precision: the samples' phases lie too "
+                "close together (a window far shorter than the period; nothing written)"}
+
 STATUS_MEANINGS = {
     "MEMM_buffer_init": {1: "destBuf is null", 2: "pointNum < 1",
                          3: "sel is 2 (copy) and sourceBuf is null", 4: "sel is not 0, 1 or 2"},
@@ -185,6 +190,15 @@ STATUS_MEANINGS = {
     "KREV_calibIQMod_quality": {
         -1: "a null array, pno < 3, or a singular fit (sent points on one line, a value that "
             "is not finite, or no direct gain)"},
+    "KREV_RFWaveformAvgFull": {
+        -1: "a null record, the averaging window refused (a non-finite setting, a start or "
+            "length beyond 32 bits, a start before sample 0) or empty, or a negative "
+            "demodCoefIdCur (nothing written)"},
+    "KREV_demodNearIQ": {
+        -1: "a null array, pointNum <= 0, a cycles/period pair outside 0 < 2 cycles < "
+            "period with gcd(cycles, period) = 1, or startIndex < 0 (nothing written)"},
+    "KREV_fitSine": _SINE_FIT,
+    "KREV_fitSine_short": _SINE_FIT,
 }
 
 

@@ -9,13 +9,15 @@ Two ways in:
   sample, so the result does not depend on the split).
 * :class:`RFWaveform` holds one ``ORVIK_struc_RFWaveform`` record with its
   settings, as an IOC does, and runs the record's operations on it, the window
-  average (``ORVIK_RFWaveformAvg``) included. :class:`AnalogWaveform` does the
-  same for an analog channel.
+  average (``ORVIK_RFWaveformAvg``) included, and its full-precision average
+  (``KREV_RFWaveformAvgFull``, :meth:`RFWaveform.average_full`).
+  :class:`AnalogWaveform` does the same for an analog channel.
 
 Every result is the library's own, bit for bit. A failure status becomes a
 :class:`krevlin.KrevlinError`.
 """
 
+import ctypes
 import math
 from typing import NamedTuple, Tuple
 
@@ -271,6 +273,21 @@ class RFWaveform(_Channel):
         check("ORVIK_RFWaveformAvg", capi.ORVIK_RFWaveformAvg(rec),
               "window start %r ns, length %r ns" % (rec.avgStartTime_ns, rec.avgTime_ns))
         return Average(rec.avgDataI, rec.avgDataQ, rec.avgDataAmp, rec.avgDataPha_deg)
+
+    def average_full(self):
+        """``KREV_RFWaveformAvgFull``: the window means in full precision, from
+        ``wfRaw`` (the record need not be demodulated): the same window as
+        :meth:`average`, the windowed demodulator's outputs kept in double,
+        the means not truncated. Returns :class:`Average` (I and Q are not
+        whole counts here). An empty or refused window, or a negative
+        ``demod_index``, raises :class:`krevlin.KrevlinError`."""
+        rec = self.record
+        out = [ctypes.c_double(math.nan) for _ in range(4)]
+        check("KREV_RFWaveformAvgFull",
+              capi.KREV_RFWaveformAvgFull(rec, *(ctypes.byref(v) for v in out)),
+              "window start %r ns, length %r ns, demodCoefIdCur %d"
+              % (rec.avgStartTime_ns, rec.avgTime_ns, rec.demodCoefIdCur))
+        return Average(*(v.value for v in out))
 
     def process(self, raw, scheme="windowed"):
         """The whole road on one acquisition: load, demodulate, amplitude and

@@ -66,6 +66,23 @@ inline std::ptrdiff_t matrix_offset(const MATH_DATA_MATRIX *m, int rowId, int co
     return static_cast<std::ptrdiff_t>(rowId) * s.row + static_cast<std::ptrdiff_t>(colId) * s.col;
 }
 
+/*
+ * The element functions, inlined: MATH_matrix_get_element and
+ * MATH_matrix_set_element are these, and the loops of the library that fill
+ * or read many elements (the design matrices of the fits and of the
+ * calibration, through the RF adapter's element setter) use them directly,
+ * so that an element costs no call.
+ */
+inline double get_element(const MATH_DATA_MATRIX *m, int rowId, int colId) noexcept
+{
+    return m->data[matrix_offset(m, rowId, colId)];
+}
+
+inline void set_element(MATH_DATA_MATRIX *m, int rowId, int colId, double v) noexcept
+{
+    m->data[matrix_offset(m, rowId, colId)] = v;
+}
+
 /* A view of an array with its strides, for loops that walk many elements. */
 struct StridedMatrix {
     double *data;

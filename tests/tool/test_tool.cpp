@@ -6,6 +6,7 @@
  * and nothing written.
  */
 #include "KREV_fitting.h"
+#include "KREV_signalProcess.h"
 #include "MathLib_dataProcess_statistics.h"
 #include "Orvik_calibIQMod.h"
 #include "Orvik_required_interface.h"
@@ -429,6 +430,130 @@ TEST_F(ToolTest, DemodIqSamplingTakesMoreThanARecord)
     expect_iq_output(r, slurp(path("iq.csv")), raw, 100000, 50001, 1.0, -33.0);
 }
 
+/* ------------------------------------------------ demod in full precision */
+
+// The per-sample CSV of `krevlin demod --full-precision`: I and Q doubles.
+void expect_full_samples(const std::string &csv, const std::vector<double> &I,
+                         const std::vector<double> &Q, double scale, double offset)
+{
+    const auto rows = csv_rows(csv);
+    ASSERT_EQ(rows.size(), I.size() + 1);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"index", "I", "Q", "amplitude", "phase_deg"}));
+    int bad = 0;
+    for (std::size_t i = 0; i < I.size() && bad < 5; ++i) {
+        const auto &r = rows[i + 1];
+        const double amp = std::sqrt(I[i] * I[i] + Q[i] * Q[i]) * scale;
+        const double pha =
+            ORVIK_normPha_deg(offset + ORVIK_vectorPha_rad_norm(I[i], Q[i]) * 180.0 / kPi, 180, -180);
+        const bool same = r.size() == 5 && std::stol(r[0]) == static_cast<long>(i) &&
+                          std::strtod(r[1].c_str(), nullptr) == I[i] &&
+                          std::strtod(r[2].c_str(), nullptr) == Q[i] &&
+                          std::strtod(r[3].c_str(), nullptr) == amp &&
+                          std::strtod(r[4].c_str(), nullptr) == pha;
+        if (!same) {
+            ++bad;
+            ADD_FAILURE() << "sample " << i << " differs";
+        }
+    }
+}
+
+TEST_F(ToolTest, DemodFullPrecisionAtThreeFourteenthsMatchesTheLibrary)
+{
+    const Outcome r = run({"demod", kData + "/waveform.csv", "--column", "raw", "--sample-freq", "100",
+                       "--sample-delay", "200", "--window-start", "1600", "--window-length", "39200",
+                       "--amp-scale", "5e-5", "--phase-offset", "-25", "--demod-index", "4",
+                       "--full-precision", "-o", path("iq.csv")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const auto raw = waveform_csv_raw();
+    const int n = static_cast<int>(raw.size());
+    std::vector<double> I(raw.size()), Q(raw.size());
+    ASSERT_EQ(KREV_demodNearIQ(raw.data(), n, 3, 14, 4, I.data(), Q.data()), 0);
+    expect_full_samples(slurp(path("iq.csv")), I, Q, 5e-5, -25.0);
+    // The averages: KREV_RFWaveformAvgFull on the record the options set.
+    RecordRun ref = record_road(raw, 100, 200, 1600, 39200, 5e-5, -25, 4);
+    double aI, aQ, aA, aP;
+    ASSERT_EQ(KREV_RFWaveformAvgFull(ref.wf.get(), &aI, &aQ, &aA, &aP), 0);
+    EXPECT_EQ(text_number(r.out, "avgDataI"), aI);
+    EXPECT_EQ(text_number(r.out, "avgDataQ"), aQ);
+    EXPECT_EQ(text_number(r.out, "avgDataAmp"), aA);
+    EXPECT_EQ(text_number(r.out, "avgDataPha_deg"), aP);
+    // The sine fit over the window's samples 140 .. 4059.
+    double fI, fQ, fOff, fRms;
+    ASSERT_EQ(KREV_fitSine_short(raw.data() + 140, 3920, 3, 14, 140 + 4, &fI, &fQ, &fOff, &fRms), 0);
+    EXPECT_EQ(text_number(r.out, "fitI"), fI);
+    EXPECT_EQ(text_number(r.out, "fitQ"), fQ);
+    EXPECT_EQ(text_number(r.out, "fitOffset"), fOff);
+    EXPECT_EQ(text_number(r.out, "fitResidualRms"), fRms);
+    EXPECT_EQ(text_number(r.out, "fitAmp"), std::sqrt(fI * fI + fQ * fQ) * 5e-5);
+    // The carrier: 12000 counts, 40 deg against index 0, so 40 + 4 x 3/14 turns.
+    EXPECT_NEAR(aA, 12000 * 5e-5, 5e-5);
+    EXPECT_NEAR(text_number(r.out, "fitAmp"), aA, 1e-5);
+    EXPECT_NEAR(text_number(r.out, "fitOffset"), 150, 3);
+    // Beside the specified road: the same window, whole counts there.
+    EXPECT_LT(std::fabs(aI - ref.wf->avgDataI), 2.0);
+    EXPECT_LT(std::fabs(aQ - ref.wf->avgDataQ), 2.0);
+}
+
+TEST_F(ToolTest, DemodFullPrecisionAtAnotherIfOnArrays)
+{
+    // A carrier at 7/33 of the sampling frequency, 70000 samples (more than a
+    // record: this road works on arrays), a window cut at the last sample.
+    const int n = 70000;
+    std::vector<std::int16_t> raw(n);
+    std::string text;
+    std::mt19937 gen(3);
+    std::normal_distribution<double> noise(0.0, 20.0);
+    for (int i = 0; i < n; ++i) {
+        const long k = (5 + i) % 33;
+        const double v = 9000.0 * std::cos(2 * kPi * ((7 * k) % 33) / 33.0 - 0.5) + 80.0 + noise(gen);
+        raw[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(std::lround(v));
+        text += std::to_string(raw[static_cast<std::size_t>(i)]) + "\n";
+    }
+    spit(path("if733.txt"), text);
+    const Outcome r = run({"demod", path("if733.txt"), "--sample-freq", "100", "--full-precision",
+                       "--cycles", "7", "--period", "33", "--demod-index", "5", "--window-start",
+                       "5000", "--window-length", "1e7", "--json", "-o", path("iq.csv")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("cut to end at the last one"), std::string::npos) << r.err;
+    std::vector<double> I(raw.size()), Q(raw.size());
+    ASSERT_EQ(KREV_demodNearIQ(raw.data(), n, 7, 33, 5, I.data(), Q.data()), 0);
+    expect_full_samples(slurp(path("iq.csv")), I, Q, 1.0, 0.0);
+    EXPECT_EQ(json_number(r.out, "windowStart"), 500);
+    EXPECT_EQ(json_number(r.out, "windowLength"), n - 500);
+    EXPECT_EQ(json_number(r.out, "cycles"), 7);
+    EXPECT_EQ(json_number(r.out, "period"), 33);
+    long double sI = 0, sQ = 0;
+    for (int i = 500; i < n; ++i) {
+        sI += I[static_cast<std::size_t>(i)];
+        sQ += Q[static_cast<std::size_t>(i)];
+    }
+    EXPECT_NEAR(json_number(r.out, "avgDataI"), static_cast<double>(sI / (n - 500)), 1e-9);
+    EXPECT_NEAR(json_number(r.out, "avgDataQ"), static_cast<double>(sQ / (n - 500)), 1e-9);
+    double fI, fQ, fOff, fRms;
+    ASSERT_EQ(KREV_fitSine_short(raw.data() + 500, n - 500, 7, 33, (5 + 500) % 33, &fI, &fQ, &fOff,
+                                 &fRms), 0);
+    EXPECT_EQ(json_number(r.out, "fitI"), fI);
+    EXPECT_EQ(json_number(r.out, "fitQ"), fQ);
+    EXPECT_EQ(json_number(r.out, "fitOffset"), fOff);
+    EXPECT_EQ(json_number(r.out, "fitResidualRms"), fRms);
+    // The carrier: I = 9000 cos(0.5), Q = 9000 sin(0.5) (A cos(theta - phi)).
+    EXPECT_NEAR(fI, 9000 * std::cos(0.5), 1.0);
+    EXPECT_NEAR(fQ, 9000 * std::sin(0.5), 1.0);
+    EXPECT_NEAR(json_number(r.out, "avgDataAmp"), 9000, 1.0);
+}
+
+TEST_F(ToolTest, DemodFullPrecisionShortWindowHasNoFit)
+{
+    const Outcome r = run({"demod", kData + "/waveform.csv", "--column", "raw", "--sample-freq", "100",
+                       "--window-start", "100", "--window-length", "20", "--full-precision",
+                       "--averages-only", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "krevlin demod: note: the sine fit needs 3 samples in the window; none made\n");
+    EXPECT_NE(r.out.find("\"fitI\": null"), std::string::npos) << r.out;
+    EXPECT_EQ(json_number(r.out, "windowLength"), 2);
+}
+
 /* ---------------------------------------------------- calib, circle, cosfit */
 
 TEST_F(ToolTest, CalibMatchesTheApplicationStep)
@@ -703,6 +828,14 @@ TEST_F(ToolTest, BadInputNamesFileLineAndWhatWasWrong)
          "krevlin demod: the averaging window holds no sample: it starts at sample 4, after the last of the 4 samples\n"},
         {"too few for iq", "1\n2\n3\n", {"demod", "@", "--scheme", "iq", "--sample-freq", "100"}, 1,
          "krevlin demod: @: 3 samples; IQ sampling needs at least 4\n"},
+        {"full precision with iq", "1\n2\n3\n4\n", {"demod", "@", "--scheme", "iq", "--full-precision", "--sample-freq", "100"}, 1,
+         "krevlin demod: --full-precision, --cycles and --period apply to the windowed scheme (IQ sampling at 1/4 in full precision: --cycles 1 --period 4 --full-precision)\n"},
+        {"another IF without full precision", "1\n2\n3\n4\n", {"demod", "@", "--cycles", "1", "--period", "4", "--sample-freq", "100"}, 1,
+         "krevlin demod: --cycles 1 --period 4: the 16-bit record road is at 3/14 only; add --full-precision\n"},
+        {"IF pair with a common divisor", "1\n2\n3\n4\n", {"demod", "@", "--cycles", "2", "--period", "14", "--full-precision", "--sample-freq", "100"}, 1,
+         "krevlin demod: --cycles 2 --period 14: the IF must make cycles whole periods in period samples, with 0 < 2 cycles < period and no common divisor\n"},
+        {"IF at half the sampling frequency", "1\n2\n3\n4\n", {"demod", "@", "--cycles", "1", "--period", "2", "--full-precision", "--sample-freq", "100"}, 1,
+         "krevlin demod: --cycles 1 --period 2: the IF must make cycles whole periods in period samples, with 0 < 2 cycles < period and no common divisor\n"},
         {"demod index with iq", "1\n2\n3\n4\n", {"demod", "@", "--scheme", "iq", "--demod-index", "2", "--sample-freq", "100"}, 1,
          "krevlin demod: --demod-index applies to the windowed scheme only (IQ sampling starts at phase 0 on the first sample)\n"},
         {"zero sampling frequency", "1\n", {"demod", "@", "--sample-freq", "0"}, 1,
@@ -822,6 +955,10 @@ TEST_F(ToolTest, BadCommandLines)
         {{"demod", kData + "/waveform_iq.txt", "--sample-freq", "inf"}, "must be a finite number"},
         {{"demod", kData + "/waveform_iq.txt", "--sample-freq", "100", "--scheme", "ssb"}, "--scheme"},
         {{"demod", kData + "/waveform_iq.txt", "--sample-freq", "100", "--demod-index", "14"}, "--demod-index"},
+        {{"demod", kData + "/waveform_iq.txt", "--sample-freq", "100", "--full-precision", "--cycles", "7",
+          "--period", "33", "--demod-index", "33"}, "--demod-index"},
+        {{"demod", kData + "/waveform_iq.txt", "--sample-freq", "100", "--period", "0"}, "--period"},
+        {{"demod", kData + "/waveform_iq.txt", "--sample-freq", "100", "--cycles", "-1"}, "--cycles"},
         {{"demod", kData + "/waveform_iq.txt", "--sample-freq", "100", "--averages-only", "-o", "x"}, "excludes"},
         {{"calib", kData + "/calib.csv", "--corr", "1,0,0"}, "--corr"},
         {{"circle", kData + "/circle.csv", "--aerr", "-1"}, "--aerr"},
@@ -878,7 +1015,7 @@ TEST_F(ToolTest, HelpExamplesRun)
             command.clear();
         }
     }
-    EXPECT_EQ(examples, 6);
+    EXPECT_EQ(examples, 7);
 }
 
 } // namespace

@@ -7,10 +7,14 @@
  * reference (sample 0 sits at coefficient demodCoefIdCur), so that the road
  * should give I = A cos(phi), Q = A sin(phi), amplitude A * ampScale and phase
  * phi + phaOffset_deg. The record is set as an IOC would set it and the three
- * operations of the road run on it.
+ * operations of the road run on it. Beside the road's averages the report
+ * gives the full-precision estimators of the same window
+ * (KREV_RFWaveformAvgFull, KREV_fitSine_short), each against the set values
+ * and against the Cramer-Rao bound of the window.
  */
 #include "demo_waveform.h"
 
+#include "KREV_signalProcess.h"
 #include "Orvik_signalProcess.h"
 
 #include <algorithm>
@@ -128,6 +132,39 @@ std::string format_g(double v)
 double wrap_deg(double d)
 {
     return std::remainder(d, 360.0);
+}
+
+// What the full-precision estimators can miss by, in counts of the I/Q
+// vector: five standard errors of the noise, the 16-bit rounding of a
+// noiseless carrier (periodic, at most 0.65 count per component, as above)
+// and, for the window average, the outputs of a window still filling. No
+// truncation.
+double bound_full_counts(const WaveformDemoSettings &s, const Window &w, bool filling)
+{
+    const double L = static_cast<double>(w.length);
+    const double sigma = std::sqrt(s.noise * s.noise + 1.0 / 12.0);
+    double fill = 0.0;
+    const double peak = s.amplitude + std::fabs(s.offset) + 5.0 * s.noise;
+    if (filling) {
+        for (long i = w.start; i < std::min(13L, w.start + w.length); ++i) {
+            fill += 2.0 * peak * static_cast<double>(13 - i) / 14.0 / L;
+        }
+    }
+    return 5.0 * sigma * std::sqrt(2.0 / L) + std::sqrt(2.0) * (0.65 + fill);
+}
+
+// One estimate of the carrier beside the set values.
+struct Recovered {
+    double I, Q;     // counts
+    double amp;      // counts x ampScale
+    double pha_deg;  // with phaOffset_deg, in [-180, 180]
+};
+
+Recovered recovered_from(double I, double Q, const WaveformDemoSettings &s)
+{
+    return {I, Q, std::sqrt(I * I + Q * Q) * s.ampScale,
+            ORVIK_normPha_deg(s.phaOffset_deg + ORVIK_vectorPha_rad_norm(I, Q) * 180.0 / kPi,
+                              180.0, -180.0)};
 }
 
 } // namespace
@@ -284,6 +321,75 @@ int demo_waveform_report(const WaveformDemoSettings &s, std::FILE *out)
                       "   truncations and 16-bit rounding: %.2f counts of the I/Q vector)\n",
                  tolCounts);
 
+    // The full-precision estimators of the same window. The demodulator's
+    // reference phase makes A cos(theta - phi) come out as (A cos phi,
+    // A sin phi), and so does the sine fit (the same sign convention).
+    const double sigma = std::sqrt(s.noise * s.noise + 1.0 / 12.0);
+    const double L = static_cast<double>(w.length);
+    const double crbA = sigma * std::sqrt(2.0 / L);                           // counts
+    const double crbPha = sigma / s.amplitude * std::sqrt(2.0 / L) * 180.0 / kPi; // degrees
+    double fI = 0.0;
+    double fQ = 0.0;
+    if (KREV_RFWaveformAvgFull(wf.get(), &fI, &fQ, nullptr, nullptr) != 0) {
+        std::fprintf(stderr, "krevlin demo: KREV_RFWaveformAvgFull refused the window\n");
+        return 3;
+    }
+    const Recovered full = recovered_from(fI, fQ, s);
+    double sI = 0.0;
+    double sQ = 0.0;
+    double sOffset = 0.0;
+    double sRms = 0.0;
+    // The fit needs three samples; a shorter window is shown as such.
+    const bool fitted =
+        w.length >= 3 &&
+        KREV_fitSine_short(wf->wfRaw + w.start, static_cast<int>(w.length), 3, 14,
+                           static_cast<int>(w.start) + s.demodCoefIdCur, &sI, &sQ, &sOffset,
+                           &sRms) == 0;
+    const Recovered fit = recovered_from(sI, sQ, s);
+    const double tolFull = bound_full_counts(s, w, true);
+    const double tolFit = bound_full_counts(s, w, false);
+    auto within = [&](const Recovered &r, double tol) {
+        const double tolA = tol * s.ampScale;
+        const double tolP = tol < s.amplitude ? std::asin(tol / s.amplitude) * 180.0 / kPi : 180.0;
+        return std::fabs(r.amp - setAmp) <= tolA &&
+               std::fabs(wrap_deg(r.pha_deg - setPha)) <= tolP;
+    };
+    const bool passFull = within(full, tolFull);
+    const bool passFit = !fitted || within(fit, tolFit);
+
+    std::fprintf(out, "\nFull precision, the same window (errors also in units of the Cramer-Rao bound)\n");
+    std::fprintf(out, "                     %14s %14s %14s %10s\n", "set", "recovered", "error", "/ bound");
+    auto rows = [&](const char *title, const Recovered &r, const char *iq) {
+        std::fprintf(out, "  %s\n", title);
+        std::fprintf(out, "    I%-6s[counts]  %14.3f %14.3f %14.3f %10.2f\n", iq, setI, r.I,
+                     r.I - setI, (r.I - setI) / crbA);
+        std::fprintf(out, "    Q%-6s[counts]  %14.3f %14.3f %14.3f %10.2f\n", iq, setQ, r.Q,
+                     r.Q - setQ, (r.Q - setQ) / crbA);
+        std::fprintf(out, "    amplitude [MV]   %14.6f %14.6f %14.6f %10.2f\n", setAmp, r.amp,
+                     r.amp - setAmp, (r.amp - setAmp) / (crbA * s.ampScale));
+        std::fprintf(out, "    phase [deg]      %14.4f %14.4f %14.4f %10.2f\n", setPha, r.pha_deg,
+                     wrap_deg(r.pha_deg - setPha), wrap_deg(r.pha_deg - setPha) / crbPha);
+    };
+    std::fprintf(out, "  ORVIK_RFWaveformAvg (above), against the bound\n");
+    std::fprintf(out, "    amplitude [MV]   %14.6f %14.6f %14.6f %10.2f\n", setAmp, gotAmp, errAmp,
+                 errAmp / (crbA * s.ampScale));
+    std::fprintf(out, "    phase [deg]      %14.4f %14.4f %14.4f %10.2f\n", setPha, gotPha, errPha,
+                 errPha / crbPha);
+    rows("KREV_RFWaveformAvgFull (demodulated outputs in double, mean not truncated)", full,
+         " mean ");
+    if (fitted) {
+        rows("KREV_fitSine_short (least squares over the window's raw samples)", fit, " ");
+        std::fprintf(out, "    offset [counts]  %14.3f %14.3f %14.3f\n", s.offset, sOffset,
+                     sOffset - s.offset);
+        std::fprintf(out, "    residual rms     %14.3f %14.3f   (noise with 16-bit rounding)\n",
+                     sigma, sRms);
+    } else {
+        std::fprintf(out, "  KREV_fitSine_short: the window holds fewer than 3 samples\n");
+    }
+    std::fprintf(out, "  (Cramer-Rao bound for %ld samples at %.2f counts rms with the rounding:\n"
+                      "   sigma_A = %.4f counts = %.3g MV, sigma_phi = %.3g deg)\n",
+                 w.length, sigma, crbA, crbA * s.ampScale, crbPha);
+
     if (s.timing) {
         double best = 1e300;
         for (int r = 0; r < s.repeat; ++r) {
@@ -298,9 +404,15 @@ int demo_waveform_report(const WaveformDemoSettings &s, std::FILE *out)
                           "amplitude and phase, averages; best of %d)\n",
                      best * 1e3, best * 1e9 / kSamples, s.repeat);
     }
+    const bool passAll = pass && passFull && passFit;
+    if (!passFull || !passFit) {
+        std::fprintf(out, "\nFull precision: %s outside its bound (%.2f counts)\n",
+                     !passFull ? "KREV_RFWaveformAvgFull" : "KREV_fitSine_short",
+                     !passFull ? tolFull : tolFit);
+    }
     std::fprintf(out, "\nRecovery %s\n",
-                 pass ? "within the bound: PASS" : "OUTSIDE the bound: FAIL");
-    return pass ? 0 : 1;
+                 passAll ? "within the bound: PASS" : "OUTSIDE the bound: FAIL");
+    return passAll ? 0 : 1;
 }
 
 } // namespace krevlin_tool

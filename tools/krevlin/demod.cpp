@@ -9,10 +9,17 @@
  * - iq (IF at 1/4 of the sampling frequency): ORVIK_rfDemod_IQ on arrays of
  *   any length; amplitude and phase by ORVIK_RFWaveformIQ2AP on the outputs
  *   taken 65536 at a time, and the window means by MATHLIB_avg_short.
+ * The windowed scheme in full precision (--full-precision): the same
+ * demodulator with its outputs in double (KREV_demodNearIQ), amplitude and
+ * phase of those by the record's formulas, the window means not truncated
+ * (KREV_RFWaveformAvgFull on the record at 3/14; a compensated mean of the
+ * outputs on arrays at another cycles/period), and the sine fit over the
+ * window's samples (KREV_fitSine_short).
  */
 #include "file_commands.h"
 #include "tool_io.h"
 
+#include "KREV_signalProcess.h"
 #include "MathLib_dataProcess_statistics.h"
 #include "Orvik_signalProcess.h"
 
@@ -21,6 +28,7 @@
 #include <climits>
 #include <cmath>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -29,6 +37,13 @@ namespace krevlin_tool {
 namespace {
 
 constexpr long long kRecordSamples = ORVIK_WF_POINT_NUM_MAX;
+constexpr double kPi = 3.141592653589793;
+
+// The windowed scheme at the record's IF, 3/14 of the sampling frequency.
+bool record_pair(const DemodOptions &o)
+{
+    return o.cycles == 3 && o.period == 14;
+}
 
 // The averaging window in samples, as the record's averaging forms it.
 struct Window {
@@ -93,13 +108,21 @@ double whole_length_ns(double sampleFreq_MHz, long long n)
     return t;
 }
 
+// The sine fit over the window (full precision).
+struct Fit {
+    bool done = false;
+    double I = 0.0, Q = 0.0, offset = 0.0, rms = 0.0, amp = 0.0, pha = 0.0;
+};
+
 struct Result {
     std::string source;
     long long samples = 0;
     Window window;
     std::vector<std::int16_t> I, Q;
+    std::vector<double> fullI, fullQ; // full precision: the outputs in double
     std::vector<double> amp, pha;
     double avgI = 0.0, avgQ = 0.0, avgAmp = 0.0, avgPha = 0.0;
+    Fit fit;
 };
 
 void note(const std::string &text)
@@ -219,6 +242,129 @@ void run_iq(const DemodOptions &o, const std::vector<std::int16_t> &raw, Result 
     r.avgPha = pha;
 }
 
+// Amplitude and phase of a double I/Q pair by the record's formulas.
+double amplitude_of(double I, double Q, const DemodOptions &o)
+{
+    return std::sqrt(I * I + Q * Q) * o.ampScale;
+}
+
+double phase_of(double I, double Q, const DemodOptions &o)
+{
+    return ORVIK_normPha_deg(o.phaOffset_deg + ORVIK_vectorPha_rad_norm(I, Q) * 180.0 / kPi,
+                             180.0, -180.0);
+}
+
+// The outputs of KREV_demodNearIQ over every sample, with their amplitude and phase.
+void demodulate_full(const DemodOptions &o, const std::vector<std::int16_t> &raw, Result &r)
+{
+    const std::size_t n = raw.size();
+    r.fullI.resize(n);
+    r.fullQ.resize(n);
+    if (KREV_demodNearIQ(raw.data(), static_cast<int>(n), o.cycles, o.period, o.demodCoefIdCur,
+                         r.fullI.data(), r.fullQ.data()) != 0) {
+        throw LibraryError("KREV_demodNearIQ failed");
+    }
+    r.amp.resize(n);
+    r.pha.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        r.amp[i] = amplitude_of(r.fullI[i], r.fullQ[i], o);
+        r.pha[i] = phase_of(r.fullI[i], r.fullQ[i], o);
+    }
+}
+
+// The sine fit over the window's samples; a window of fewer than 3 samples or
+// a singular fit gives none, with a note.
+void fit_window(const DemodOptions &o, const std::int16_t *window, const Window &w, Fit &fit)
+{
+    if (w.length < 3) {
+        note("the sine fit needs 3 samples in the window; none made");
+        return;
+    }
+    // The reference phase of the window's first sample.
+    const long long start = (static_cast<long long>(o.demodCoefIdCur) + w.start) % o.period;
+    const int status = KREV_fitSine_short(window, static_cast<int>(w.length), o.cycles, o.period,
+                                          static_cast<int>(start), &fit.I, &fit.Q, &fit.offset,
+                                          &fit.rms);
+    if (status == 3) {
+        note("the sine fit is singular: the window is too short for the period; none made");
+        return;
+    }
+    if (status != 0) {
+        throw LibraryError("KREV_fitSine_short failed (" + std::to_string(status) + ")");
+    }
+    fit.amp = amplitude_of(fit.I, fit.Q, o);
+    fit.pha = phase_of(fit.I, fit.Q, o);
+    fit.done = true;
+}
+
+// 3/14 in full precision: the record's window and its full-precision average.
+void run_full_record(const DemodOptions &o, const std::vector<std::int16_t> &raw, Result &r)
+{
+    const long long n = static_cast<long long>(raw.size());
+    if (n > kRecordSamples) {
+        throw InputError(r.source + ": " + std::to_string(n) +
+                         " samples, more than the " + std::to_string(kRecordSamples) +
+                         " a waveform record holds; split the file");
+    }
+    r.window = window_of(o, kRecordSamples, true);
+    if (r.window.start + r.window.length > n) {
+        note("the window (samples " + std::to_string(r.window.start) + " to " +
+             std::to_string(r.window.start + r.window.length - 1) + ") runs past the " +
+             std::to_string(n) + " samples read: the record's samples there are 0");
+    }
+    if (r.window.cut) {
+        note("the window runs past the record's " + std::to_string(kRecordSamples) +
+             " samples and is cut to end at sample " +
+             std::to_string(r.window.start + r.window.length - 1));
+    }
+    auto wf = std::make_unique<ORVIK_struc_RFWaveform>();
+    if (ORVIK_initRFWaveform(wf.get(), static_cast<int>(n)) != 0) {
+        throw LibraryError("ORVIK_initRFWaveform failed");
+    }
+    set_record(*wf, o);
+    std::copy(raw.begin(), raw.end(), wf->wfRaw);
+    demodulate_full(o, raw, r);
+    if (KREV_RFWaveformAvgFull(wf.get(), &r.avgI, &r.avgQ, &r.avgAmp, &r.avgPha) != 0) {
+        throw LibraryError("KREV_RFWaveformAvgFull failed");
+    }
+    fit_window(o, wf->wfRaw + r.window.start, r.window, r.fit);
+}
+
+// Another cycles/period in full precision: arrays of any length.
+void run_full_arrays(const DemodOptions &o, const std::vector<std::int16_t> &raw, Result &r)
+{
+    const long long n = static_cast<long long>(raw.size());
+    if (n < 1) {
+        throw InputError(r.source + ": no samples");
+    }
+    if (n > INT_MAX) {
+        throw InputError(r.source + ": " + std::to_string(n) + " samples, more than a count holds");
+    }
+    r.window = window_of(o, n, false);
+    if (r.window.cut) {
+        note("the window runs past the " + std::to_string(n) +
+             " samples read and is cut to end at the last one");
+    }
+    demodulate_full(o, raw, r);
+    // The window means in double, each a compensated (Neumaier) sum.
+    double sum[2] = {0.0, 0.0};
+    double carry[2] = {0.0, 0.0};
+    for (long long i = r.window.start; i < r.window.start + r.window.length; ++i) {
+        const double x[2] = {r.fullI[static_cast<std::size_t>(i)], r.fullQ[static_cast<std::size_t>(i)]};
+        for (int c = 0; c < 2; ++c) {
+            const double t = sum[c] + x[c];
+            carry[c] += std::fabs(sum[c]) >= std::fabs(x[c]) ? (sum[c] - t) + x[c] : (x[c] - t) + sum[c];
+            sum[c] = t;
+        }
+    }
+    const double L = static_cast<double>(r.window.length);
+    r.avgI = (sum[0] + carry[0]) / L;
+    r.avgQ = (sum[1] + carry[1]) / L;
+    r.avgAmp = amplitude_of(r.avgI, r.avgQ, o);
+    r.avgPha = phase_of(r.avgI, r.avgQ, o);
+    fit_window(o, raw.data() + r.window.start, r.window, r.fit);
+}
+
 void append_int(std::string &line, long long v)
 {
     char buf[24];
@@ -230,13 +376,21 @@ void write_samples(std::FILE *out, const Result &r)
 {
     std::fputs("index,I,Q,amplitude,phase_deg\n", out);
     std::string line;
-    for (std::size_t i = 0; i < r.I.size(); ++i) {
+    const bool full = !r.fullI.empty();
+    const std::size_t n = full ? r.fullI.size() : r.I.size();
+    for (std::size_t i = 0; i < n; ++i) {
         line.clear();
         append_int(line, static_cast<long long>(i));
         line += ',';
-        append_int(line, r.I[i]);
-        line += ',';
-        append_int(line, r.Q[i]);
+        if (full) {
+            line += format_double(r.fullI[i]);
+            line += ',';
+            line += format_double(r.fullQ[i]);
+        } else {
+            append_int(line, r.I[i]);
+            line += ',';
+            append_int(line, r.Q[i]);
+        }
         line += ',';
         line += format_double(r.amp[i]);
         line += ',';
@@ -269,14 +423,36 @@ void write_summary(std::FILE *out, const DemodOptions &o, const Result &r)
         std::fprintf(out, "  \"avgDataI\": %s,\n", json_number(r.avgI).c_str());
         std::fprintf(out, "  \"avgDataQ\": %s,\n", json_number(r.avgQ).c_str());
         std::fprintf(out, "  \"avgDataAmp\": %s,\n", json_number(r.avgAmp).c_str());
-        std::fprintf(out, "  \"avgDataPha_deg\": %s\n", json_number(r.avgPha).c_str());
+        if (o.fullPrecision) {
+            std::fprintf(out, "  \"avgDataPha_deg\": %s,\n", json_number(r.avgPha).c_str());
+            std::fprintf(out, "  \"fullPrecision\": true,\n");
+            std::fprintf(out, "  \"cycles\": %d,\n", o.cycles);
+            std::fprintf(out, "  \"period\": %d,\n", o.period);
+            const auto fit = [&](double v) { return r.fit.done ? json_number(v) : std::string("null"); };
+            std::fprintf(out, "  \"fitI\": %s,\n", fit(r.fit.I).c_str());
+            std::fprintf(out, "  \"fitQ\": %s,\n", fit(r.fit.Q).c_str());
+            std::fprintf(out, "  \"fitOffset\": %s,\n", fit(r.fit.offset).c_str());
+            std::fprintf(out, "  \"fitResidualRms\": %s,\n", fit(r.fit.rms).c_str());
+            std::fprintf(out, "  \"fitAmp\": %s,\n", fit(r.fit.amp).c_str());
+            std::fprintf(out, "  \"fitPha_deg\": %s\n", fit(r.fit.pha).c_str());
+        } else {
+            std::fprintf(out, "  \"avgDataPha_deg\": %s\n", json_number(r.avgPha).c_str());
+        }
         std::fprintf(out, "}\n");
         return;
     }
     std::fprintf(out, "input            %s (%lld samples)\n", r.source.c_str(), r.samples);
-    std::fprintf(out, "scheme           %s\n",
-                 windowed ? "windowed, IF at 3/14 of the sampling frequency (ORVIK_RFWaveformDemod)"
-                          : "iq, IF at 1/4 of the sampling frequency (ORVIK_rfDemod_IQ)");
+    if (o.fullPrecision) {
+        std::fprintf(out, "scheme           windowed, IF at %d/%d of the sampling frequency, full "
+                          "precision (%s)\n",
+                     o.cycles, o.period,
+                     record_pair(o) ? "KREV_demodNearIQ, KREV_RFWaveformAvgFull, KREV_fitSine_short"
+                                    : "KREV_demodNearIQ, window means in double, KREV_fitSine_short");
+    } else {
+        std::fprintf(out, "scheme           %s\n",
+                     windowed ? "windowed, IF at 3/14 of the sampling frequency (ORVIK_RFWaveformDemod)"
+                              : "iq, IF at 1/4 of the sampling frequency (ORVIK_rfDemod_IQ)");
+    }
     std::fprintf(out, "sampleFreq_MHz   %s\n", format_double(o.sampleFreq_MHz).c_str());
     std::fprintf(out, "sampleDelay_ns   %s\n", format_double(o.sampleDelay_ns).c_str());
     std::fprintf(out, "avgStartTime_ns  %s\n", format_double(o.avgStartTime_ns).c_str());
@@ -292,6 +468,14 @@ void write_summary(std::FILE *out, const DemodOptions &o, const Result &r)
     std::fprintf(out, "avgDataQ         %s\n", format_double(r.avgQ).c_str());
     std::fprintf(out, "avgDataAmp       %s\n", format_double(r.avgAmp).c_str());
     std::fprintf(out, "avgDataPha_deg   %s\n", format_double(r.avgPha).c_str());
+    if (o.fullPrecision && r.fit.done) {
+        std::fprintf(out, "fitI             %s\n", format_double(r.fit.I).c_str());
+        std::fprintf(out, "fitQ             %s\n", format_double(r.fit.Q).c_str());
+        std::fprintf(out, "fitOffset        %s\n", format_double(r.fit.offset).c_str());
+        std::fprintf(out, "fitResidualRms   %s\n", format_double(r.fit.rms).c_str());
+        std::fprintf(out, "fitAmp           %s\n", format_double(r.fit.amp).c_str());
+        std::fprintf(out, "fitPha_deg       %s\n", format_double(r.fit.pha).c_str());
+    }
 }
 
 } // namespace
@@ -304,6 +488,24 @@ int run_demod(DemodOptions &o)
     if (o.scheme != "windowed" && o.indexGiven) {
         throw InputError("--demod-index applies to the windowed scheme only (IQ sampling "
                          "starts at phase 0 on the first sample)");
+    }
+    if (o.scheme != "windowed" && (o.fullPrecision || o.pairGiven)) {
+        throw InputError("--full-precision, --cycles and --period apply to the windowed scheme "
+                         "(IQ sampling at 1/4 in full precision: --cycles 1 --period 4 "
+                         "--full-precision)");
+    }
+    if (!record_pair(o)) {
+        if (!o.fullPrecision) {
+            throw InputError("--cycles " + std::to_string(o.cycles) + " --period " +
+                             std::to_string(o.period) +
+                             ": the 16-bit record road is at 3/14 only; add --full-precision");
+        }
+        if (!(2LL * o.cycles < o.period) || std::gcd(o.cycles, o.period) != 1) {
+            throw InputError("--cycles " + std::to_string(o.cycles) + " --period " +
+                             std::to_string(o.period) +
+                             ": the IF must make cycles whole periods in period samples, with "
+                             "0 < 2 cycles < period and no common divisor");
+        }
     }
     const SampleFormat format = o.format == "binary" ? SampleFormat::Binary
                                 : o.format == "text" ? SampleFormat::Text
@@ -321,14 +523,20 @@ int run_demod(DemodOptions &o)
         o.avgStartTime_ns = o.sampleDelay_ns;
     }
     if (!o.lengthGiven) {
-        const long long last = o.scheme == "windowed" ? std::min<long long>(r.samples, kRecordSamples)
-                                                      : r.samples;
+        const bool record = o.scheme == "windowed" && record_pair(o);
+        const long long last = record ? std::min<long long>(r.samples, kRecordSamples) : r.samples;
         const double start = (o.avgStartTime_ns - o.sampleDelay_ns) * o.sampleFreq_MHz / 1000.0;
         const long long first =
             start > 0.0 && start < static_cast<double>(last) ? static_cast<long long>(start) : 0;
         o.avgTime_ns = whole_length_ns(o.sampleFreq_MHz, last - first);
     }
-    if (o.scheme == "windowed") {
+    if (o.scheme == "windowed" && o.fullPrecision) {
+        if (record_pair(o)) {
+            run_full_record(o, s.values, r);
+        } else {
+            run_full_arrays(o, s.values, r);
+        }
+    } else if (o.scheme == "windowed") {
         run_record(o, s.values, r);
     } else {
         run_iq(o, s.values, r);

@@ -64,8 +64,20 @@ void register_demod(CLI::App &app, int &status)
         ->check(finite_number())
         ->capture_default_str();
     cmd->add_option("--demod-index", o->demodCoefIdCur,
-                    "Coefficient index of the first sample, 0..13 (demodCoefIdCur; windowed)")
-        ->check(CLI::Range(0, 13))
+                    "Coefficient index of the first sample, 0..13 (demodCoefIdCur; windowed; "
+                    "0 .. period-1 with --period)")
+        ->check(CLI::NonNegativeNumber)
+        ->capture_default_str();
+    cmd->add_flag("--full-precision", o->fullPrecision,
+                  "Windowed scheme in double precision: I/Q not truncated to 16 bits, window "
+                  "means not truncated, and the sine fit over the window (KREV_)");
+    cmd->add_option("--cycles", o->cycles,
+                    "IF of the windowed scheme: cycles periods in --period samples (with "
+                    "--full-precision)")
+        ->check(CLI::Range(1, 2147483647))
+        ->capture_default_str();
+    cmd->add_option("--period", o->period, "Samples in which the IF makes --cycles periods")
+        ->check(CLI::Range(1, 2147483647))
         ->capture_default_str();
     CLI::Option *output =
         cmd->add_option("-o,--output", o->output, "CSV of the samples to this file ('-': standard output)")
@@ -86,6 +98,13 @@ void register_demod(CLI::App &app, int &status)
         "  iq        IQ sampling, ORVIK_rfDemod_IQ on arrays of any length; IF at 1/4\n"
         "            of the sampling frequency; a window running past the last sample\n"
         "            is cut there.\n"
+        "--full-precision (windowed): the same demodulator with its I/Q kept in double\n"
+        "(KREV_demodNearIQ) and the window means not truncated (KREV_RFWaveformAvgFull\n"
+        "on the record); adds the least-squares sine fit over the window's samples\n"
+        "(KREV_fitSine_short: fitI, fitQ, fitOffset, fitResidualRms, fitAmp,\n"
+        "fitPha_deg). With --cycles M --period N the IF is M/N of the sampling\n"
+        "frequency (gcd(M, N) = 1, 0 < 2M < N; 1/4, 2/7, 7/33, ...): arrays of any\n"
+        "length, the window cut at the last sample read, --demod-index 0 .. N-1.\n"
         "Writes index,I,Q,amplitude,phase_deg per sample (amplitude x ampScale, phase\n"
         "+ phaOffset_deg in [-180, 180]), then the window averages (avgDataI, avgDataQ,\n"
         "avgDataAmp, avgDataPha_deg): to standard output, or to standard error when the\n"
@@ -96,12 +115,19 @@ void register_demod(CLI::App &app, int &status)
         "Example:\n"
         "  krevlin demod examples/data/waveform.csv --column raw --sample-freq 100 \\\n"
         "      --window-start 1400 --window-length 39200 --amp-scale 5e-5 -o iq.csv\n"
+        "  krevlin demod examples/data/waveform.csv --column raw --sample-freq 100 \\\n"
+        "      --window-start 1400 --full-precision --averages-only\n"
         "Exit status: 0 done; 1 the input or a setting was rejected; 3 a library call\n"
         "failed; 100 and above: a bad command line.");
     cmd->callback([o, cmd, &status]() {
         o->startGiven = cmd->count("--window-start") > 0;
         o->lengthGiven = cmd->count("--window-length") > 0;
         o->indexGiven = cmd->count("--demod-index") > 0;
+        o->pairGiven = cmd->count("--cycles") > 0 || cmd->count("--period") > 0;
+        if (o->demodCoefIdCur >= o->period) {
+            throw CLI::ValidationError("--demod-index", "must be below the period, 0.." +
+                                                            std::to_string(o->period - 1));
+        }
         status = run_guarded("demod", [&]() { return run_demod(*o); });
     });
 }

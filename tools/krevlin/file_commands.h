@@ -29,6 +29,12 @@ struct DemodOptions {
     double ampScale = 1.0;
     double phaOffset_deg = 0.0;
     int demodCoefIdCur = 0;
+    // The windowed scheme in full precision (KREV_signalProcess.h): I/Q in
+    // double, window means not truncated, and the sine fit over the window;
+    // at an IF of cycles/period of the sampling frequency (3/14 is the record's).
+    bool fullPrecision = false;
+    int cycles = 3;
+    int period = 14;
     std::string output = "-";
     bool averagesOnly = false;
     bool json = false;
@@ -36,6 +42,7 @@ struct DemodOptions {
     bool startGiven = false;
     bool lengthGiven = false;
     bool indexGiven = false;
+    bool pairGiven = false;
 };
 
 /** krevlin calib: the file's columns, the correction in force and the scales. */

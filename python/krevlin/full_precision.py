@@ -1,0 +1,145 @@
+"""Full-precision estimators of an RF carrier (``KREV_signalProcess.h``).
+
+Beside the specified road, which stores every demodulated sample as a 16-bit
+count and truncates every window mean to a whole count:
+
+* :func:`demodulate_near_iq`: windowed ("near-IQ") demodulation at an IF of
+  ``cycles``/``period`` of the sampling frequency (3/14, 1/4, 2/7, 7/33, ...),
+  I and Q in double precision (``KREV_demodNearIQ``);
+* :func:`fit_sine`: the least-squares fit of I cos(theta) + Q sin(theta) +
+  offset at a known frequency (``KREV_fitSine``, ``KREV_fitSine_short`` for
+  16-bit samples);
+* :meth:`krevlin.RFWaveform.average_full`: the record's window average
+  without truncation (``KREV_RFWaveformAvgFull``).
+
+The reference phase of sample n is theta_n = 2 pi cycles (start_index + n) /
+period, the sign convention of the demodulators: A cos(theta + phi) has
+I = A cos(phi), Q = -A sin(phi). A pair (cycles, period) is accepted when
+0 < 2 cycles < period and gcd(cycles, period) = 1. A failure status becomes
+:class:`krevlin.KrevlinError`.
+"""
+
+import ctypes
+import math
+from typing import NamedTuple
+
+import numpy as np
+
+from . import _convert, capi
+from .errors import check
+
+__all__ = ["NearIQ", "SineFit", "demodulate_near_iq", "fit_sine"]
+
+
+class NearIQ(NamedTuple):
+    """Per-sample I and Q of the windowed demodulator, float64 counts."""
+    I: np.ndarray
+    Q: np.ndarray
+
+    @property
+    def amp(self):
+        """sqrt(I^2 + Q^2) per sample (numpy)."""
+        return np.sqrt(self.I * self.I + self.Q * self.Q)
+
+
+def _phase_deg(I, Q):
+    """The library's phase of an I/Q pair, in degrees."""
+    return capi.ORVIK_vectorPha_rad_norm(I, Q) * 180.0 / 3.141592653589793
+
+
+class SineFit(NamedTuple):
+    """data ~ I cos(theta) + Q sin(theta) + offset; ``residual_rms`` =
+    sqrt(mean of squared residuals)."""
+    I: float
+    Q: float
+    offset: float
+    residual_rms: float
+
+    @property
+    def amp(self):
+        """Amplitude sqrt(I^2 + Q^2)."""
+        return math.sqrt(self.I * self.I + self.Q * self.Q)
+
+    @property
+    def pha_deg(self):
+        """Phase of (I, Q) in degrees, by the library's quadrant rules
+        (``ORVIK_vectorPha_rad_norm``)."""
+        return _phase_deg(self.I, self.Q)
+
+
+def _pair(cycles, period):
+    """cycles and period as C ints; a value beyond 32 bits would be cut by
+    ctypes into another, possibly valid, pair: refused here."""
+    cycles, period = int(cycles), int(period)
+    for name, v in (("cycles", cycles), ("period", period)):
+        if not -2147483648 <= v <= 2147483647:
+            raise ValueError("%s = %d does not fit a 32-bit int" % (name, v))
+    return cycles, period
+
+
+def _start(start_index, period, negative_allowed):
+    """The start index as a C int: the phase depends on it modulo the period
+    only, so a Python integer of any size is reduced first (a negative one
+    where it is refused is passed on to be refused)."""
+    start_index = int(start_index)
+    if period <= 0 or (start_index < 0 and not negative_allowed):
+        return max(min(start_index, 2147483647), -2147483648)
+    return start_index % period
+
+
+def demodulate_near_iq(raw, cycles=3, period=14, start_index=0, out=None):
+    """Windowed demodulation at cycles/period in double precision
+    (``KREV_demodNearIQ``).
+
+    Output n is (2/period) times the sum of raw[m] cos(theta_m) (I) and
+    raw[m] sin(theta_m) (Q) over the last ``period`` samples m <= n; the
+    first ``period`` - 1 outputs sum a window still filling. For 3/14 these
+    are ``ORVIK_rfDemod``'s outputs before their 16-bit conversion.
+
+    ``raw``: 16-bit samples, any length (converted as :func:`krevlin.demodulate`
+    says). ``start_index`` (>= 0, any size): the coefficient index of ``raw[0]``.
+    ``out``: optionally ``(I, Q)``, two float64 arrays of ``raw``'s length
+    written in place. Returns :class:`NearIQ`.
+    """
+    raw = _convert.samples(raw, "raw")
+    n = raw.size
+    if out is None:
+        I = np.zeros(n)
+        Q = np.zeros(n)
+    else:
+        I, Q = out
+        I = _convert.output(I, np.float64, n, "out[0] (I)")
+        Q = _convert.output(Q, np.float64, n, "out[1] (Q)")
+    cycles, period = _pair(cycles, period)
+    check("KREV_demodNearIQ",
+          capi.KREV_demodNearIQ(raw, n, cycles, period, _start(start_index, period, False),
+                                I, Q),
+          "%d samples, %d/%d, start_index %d" % (n, cycles, period, start_index))
+    return NearIQ(I, Q)
+
+
+def fit_sine(data, cycles=3, period=14, start_index=0):
+    """Least-squares fit data[n] ~ I cos(theta_n) + Q sin(theta_n) + offset at
+    the known frequency cycles/period (``KREV_fitSine``).
+
+    ``data``: at least 3 samples. An int16 array goes to ``KREV_fitSine_short``
+    without a copy (the same results as the same values as doubles); other
+    real data is taken as float64 (converted once if needed). ``start_index``:
+    any integer, the index of ``data[0]`` on the reference phase. A window so
+    short against the period that the system is singular raises
+    :class:`krevlin.KrevlinError` (status 3). Returns :class:`SineFit`.
+    """
+    array = data if isinstance(data, np.ndarray) else np.asarray(data)
+    if array.dtype == np.int16:
+        values = _convert.samples(array, "data")
+        name = "KREV_fitSine_short"
+    else:
+        values = _convert.doubles(array, "data")
+        name = "KREV_fitSine"
+    cycles, period = _pair(cycles, period)
+    res = [ctypes.c_double(math.nan) for _ in range(4)]
+    status = getattr(capi, name)(values, values.size, cycles, period,
+                                 _start(start_index, period, True),
+                                 *(ctypes.byref(r) for r in res))
+    check(name, status, "%d samples, %d/%d" % (values.size, cycles, period))
+    return SineFit(*(r.value for r in res))
