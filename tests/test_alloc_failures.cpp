@@ -14,6 +14,7 @@
  */
 #include "DSP_filtering.h"
 #include "DSP_required_interface.h"
+#include "KREV_fitting.h"
 #include "KREV_signalProcess.h"
 #include "MATH_complex_computation.h"
 #include "MATH_linear_equations.h"
@@ -732,6 +733,48 @@ AllocRow calib_apply()
             }};
 }
 
+/* ----------------------------------------------------------- KREV_ fits */
+
+// One work array (factor, right-hand side, residual and the per-column
+// values).
+AllocRow krev_poly_fit_stable(const char *name, int pointNum, int order)
+{
+    return {name, 1, [pointNum, order](long k) {
+                Vec x, y;
+                for (int i = 0; i < pointNum; ++i) {
+                    x.push_back(i);
+                    y.push_back(1.0 + i + i * i);
+                }
+                Vec P(static_cast<std::size_t>(order) + 2, kGuard);
+                const int status = KREV_poly_fit_stable(x.data(), y.data(), pointNum, order,
+                                                        P.data());
+                EXPECT_EQ(P.back(), kGuard);
+                if (k == 0) {
+                    ASSERT_EQ(status, 0);
+                    EXPECT_NEAR(P[0], 1.0, 1e-13);
+                    EXPECT_NEAR(P[2], 1.0, 1e-13);
+                } else {
+                    EXPECT_EQ(status, 3);
+                    EXPECT_TRUE(all_guard(P)) << "P is written only on success";
+                }
+            }};
+}
+
+// The circle fits and the calibration quality figures allocate nothing:
+// a row of 0 callocs, as for the full-precision estimators.
+AllocRow krev_circles_and_quality()
+{
+    return {"KREV_circle_fits_and_quality", 0, [](long) {
+                double sI[8], sQ[8], mI[8], mQ[8];
+                modulator_points(sI, sQ, mI, mQ, 8);
+                double r[3], cov[9], q[3];
+                int it = 0;
+                ASSERT_EQ(KREV_fit_circle_hyper(mI, mQ, 8, r), 0);
+                ASSERT_EQ(KREV_fit_circle_geometric(mI, mQ, 8, r, 20, 1e-12, cov, &it), 0);
+                ASSERT_EQ(KREV_calibIQMod_quality(sI, sQ, mI, mQ, 8, &q[0], &q[1], &q[2]), 0);
+            }};
+}
+
 /* ------------------------------------------------------------------ table */
 
 std::vector<AllocRow> table()
@@ -779,6 +822,9 @@ std::vector<AllocRow> table()
         mea_derivative(),
         calib_fit(),
         calib_apply(),
+        krev_poly_fit_stable("KREV_poly_fit_stable_square", 3, 2),
+        krev_poly_fit_stable("KREV_poly_fit_stable_least_squares", 6, 2),
+        krev_circles_and_quality(),
         krev_demod_near_iq(),
         krev_fit_sine(),
         krev_avg_full(),

@@ -17,8 +17,8 @@ from . import _convert, capi
 from .errors import check
 from .types import CALIB_POINT_NUM_MAX, ORVIK_struc_calibIQMod
 
-__all__ = ["IQCorrection", "IQDistortion", "CalibrationStep", "fit_iq_distortion",
-           "calibrate_iq_modulator"]
+__all__ = ["IQCorrection", "IQDistortion", "CalibrationStep", "IQQuality",
+           "fit_iq_distortion", "calibrate_iq_modulator", "iq_modulator_quality"]
 
 
 class IQCorrection(NamedTuple):
@@ -69,6 +69,33 @@ class CalibrationStep(NamedTuple):
     """One calibration step: the fitted distortion and the new correction."""
     distortion: IQDistortion
     correction: IQCorrection
+
+
+class IQQuality(NamedTuple):
+    """Quality figures of a modulator: the EVM of the affine fit's residuals
+    (%), the image-rejection ratio (dB; inf without image) and the carrier
+    leakage (dBc; -inf without offset)."""
+    evm_percent: float
+    irr_db: float
+    lo_dbc: float
+
+
+def iq_modulator_quality(sent, measured, sent_q=None, measured_q=None):
+    """Quality figures of the modulator (``KREV_calibIQMod_quality``): the
+    affine model measured = M x sent + (k, l) fitted as the calibration fits
+    it, then the residual EVM, the image-rejection ratio of M and the carrier
+    leakage |k + jl| relative to |alpha| x rms |sent|. Points as for
+    :func:`fit_iq_distortion`. Fewer than 3 points, sent points on one line
+    and NaN or infinite values raise :class:`KrevlinError` (status -1).
+    Returns :class:`IQQuality`."""
+    si, sq = _convert.iq_pair(sent, sent_q, "sent")
+    mi, mq = _convert.iq_pair(measured, measured_q, "measured")
+    _convert.same_length("sent", si, "measured", mi)
+    out = np.full(3, np.nan)
+    status = capi.KREV_calibIQMod_quality(si, sq, mi, mq, si.size, out[0:1], out[1:2],
+                                          out[2:3])
+    check("KREV_calibIQMod_quality", status, "%d points" % si.size)
+    return IQQuality(*(float(v) for v in out))
 
 
 def fit_iq_distortion(sent, measured, sent_q=None, measured_q=None):

@@ -197,6 +197,11 @@ DECLARATIONS = {
     "ORVIK_func_calibIQModDistortion": (_int, [_d_io, _d_io, _d_io, _d_io, _int,
                                                _d_io, _d_io, _d_io, _d_io, _d_io, _d_io]),
     "ORVIK_appl_calibIQMod": (_int, [_cal]),
+    # KREV_fitting.h
+    "KREV_fit_circle_hyper": (_int, [_d_in, _d_in, _int, _d_io]),
+    "KREV_fit_circle_geometric": (_int, [_d_in, _d_in, _int, _d_io, _int, _dbl, _d_io, _i32_io]),
+    "KREV_poly_fit_stable": (_int, [_d_in, _d_in, _int, _int, _d_io]),
+    "KREV_calibIQMod_quality": (_int, [_d_in, _d_in, _d_in, _d_in, _int, _d_io, _d_io, _d_io]),
     # KREV_signalProcess.h
     "KREV_RFWaveformAvgFull": (_int, [_rfwf, _d_io, _d_io, _d_io, _d_io]),
     "KREV_demodNearIQ": (_int, [_s_in, _int, _int, _int, _int, _d_io, _d_io]),

@@ -175,6 +175,21 @@ STATUS_MEANINGS = {
     "ORVIK_appl_calibIQMod": {
         -1: "a null record or pno outside 1 .. 360 (record untouched), or the fit failed "
             "(correction computed from the previous int_ fields)"},
+    "KREV_fit_circle_hyper": {1: "x, y or result is null", 2: "pointNum < 3",
+                              3: "no circle: collinear or coincident points, a value that is "
+                                 "not finite, or no root of the characteristic polynomial"},
+    "KREV_fit_circle_geometric": {
+        1: "x, y or result is null",
+        2: "pointNum < 3, maxIteration < 1, or a tolerance that is negative or not finite",
+        3: "no circle: collinear or coincident points, or a value that is not finite",
+        4: "not converged within maxIteration iterations (result holds the best circle)"},
+    "KREV_poly_fit_stable": {
+        1: "X0, Y0 or P is null", 2: "pointNum < 1, polyOrder < 1 or polyOrder >= pointNum",
+        3: "the work array cannot be made, the design is rank-deficient (fewer distinct "
+           "abscissae than coefficients), or a value is not finite"},
+    "KREV_calibIQMod_quality": {
+        -1: "a null array, pno < 3, or a singular fit (sent points on one line, a value that "
+            "is not finite, or no direct gain)"},
     "KREV_RFWaveformAvgFull": {
         -1: "a null record, the averaging window refused (a non-finite setting, a start or "
             "length beyond 32 bits, a start before sample 0) or empty, or a negative "

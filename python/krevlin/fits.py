@@ -15,9 +15,10 @@ import numpy as np
 from . import _convert, capi
 from .errors import check
 
-__all__ = ["Circle", "RobustCircle", "Cosine", "fit_circle", "fit_circle_robust",
-           "fit_cosine", "poly_fit", "poly_val", "poly_fit_index", "derivative",
-           "DERIVATIVE_TAPS"]
+__all__ = ["Circle", "RobustCircle", "GeometricCircle", "Cosine", "fit_circle",
+           "fit_circle_hyper", "fit_circle_geometric", "fit_circle_robust", "fit_cosine",
+           "poly_fit", "poly_fit_stable", "poly_val", "poly_fit_index", "derivative",
+           "DERIVATIVE_TAPS", "CIRCLE_METHODS"]
 
 #: Length of the derivative's least-squares slope window.
 DERIVATIVE_TAPS = 32
@@ -49,6 +50,25 @@ class RobustCircle(NamedTuple):
         return Circle(self.x0, self.y0, self.radius)
 
 
+class GeometricCircle(NamedTuple):
+    """The geometric fit: centre (x0, y0), radius, ``covariance`` (3 x 3, of
+    (x0, y0, radius); NaN for three points) and the ``iterations`` made."""
+    x0: float
+    y0: float
+    radius: float
+    covariance: np.ndarray
+    iterations: int
+
+    @property
+    def circle(self):
+        return Circle(self.x0, self.y0, self.radius)
+
+
+#: The circle fits of :func:`fit_circle`: the specified algebraic fit, the
+#: Hyper fit and the geometric fit.
+CIRCLE_METHODS = ("kasa", "hyper", "geometric")
+
+
 class Cosine(NamedTuple):
     """value = amp x cos(pha_deg - pha_off_deg) + offset."""
     amp: float
@@ -71,19 +91,67 @@ def _at_least(n, minimum, what):
         raise ValueError("%s needs at least %d points; got %d" % (what, minimum, n))
 
 
-def fit_circle(x, y=None):
-    """Algebraic least-squares circle (``Orvik_common_fit_circle``).
+def fit_circle(x, y=None, method="kasa"):
+    """Least-squares circle through the points.
 
     ``x``, ``y``: the points' coordinates, or ``x`` a complex array of points
-    and ``y`` None. At least 3 points not on one straight line (the library
-    would return what its singular solve leaves, with status 0: refused here
-    with ValueError, as are NaN and infinite coordinates). Returns :class:`Circle`.
+    and ``y`` None. ``method``: ``"kasa"`` (default) the specified algebraic
+    fit ``Orvik_common_fit_circle``, whose radius is biased low on arcs;
+    ``"hyper"`` :func:`fit_circle_hyper`; ``"geometric"``
+    :func:`fit_circle_geometric` (its circle only). At least 3 points not on
+    one straight line (for ``"kasa"`` the library would return what its
+    singular solve leaves, with status 0: refused here with ValueError, as are
+    NaN and infinite coordinates). Returns :class:`Circle`.
     """
+    if method == "hyper":
+        return fit_circle_hyper(x, y)
+    if method == "geometric":
+        return fit_circle_geometric(x, y).circle
+    if method != "kasa":
+        raise ValueError("method must be one of %s; got %r" % (", ".join(CIRCLE_METHODS), method))
     x, y = _points(x, y)
     _convert.spans_a_plane("fit_circle", x, y)
     result = np.full(3, np.nan)
     check("Orvik_common_fit_circle", capi.Orvik_common_fit_circle(x, y, x.size, result))
     return Circle(*(float(v) for v in result))
+
+
+def _const_points(x, y):
+    x, y = _convert.iq_pair(x, y, "points")
+    return _convert.doubles(x, "points x"), _convert.doubles(y, "points y")
+
+
+def fit_circle_hyper(x, y=None):
+    """Hyper algebraic circle (``KREV_fit_circle_hyper``): no radius bias of
+    order sigma^2 / R on any arc. Points as for :func:`fit_circle`. Collinear
+    or coincident points, NaN or infinite values and fewer than 3 points raise
+    :class:`KrevlinError` (statuses 3 and 2). Returns :class:`Circle`."""
+    x, y = _const_points(x, y)
+    _convert.same_length("x", x, "y", y)
+    result = np.full(3, np.nan)
+    check("KREV_fit_circle_hyper", capi.KREV_fit_circle_hyper(x, y, x.size, result),
+          "%d points" % x.size)
+    return Circle(*(float(v) for v in result))
+
+
+def fit_circle_geometric(x, y=None, max_iteration=100, tolerance=1e-12):
+    """Geometric circle (``KREV_fit_circle_geometric``): least squares of the
+    orthogonal distances by Levenberg-Marquardt from the Hyper circle,
+    converged when a step changes no parameter by more than ``tolerance`` x
+    radius. A fit that does not converge within ``max_iteration`` iterations
+    raises :class:`KrevlinError` with status 4, as do the statuses of
+    :func:`fit_circle_hyper`. Returns :class:`GeometricCircle`."""
+    x, y = _const_points(x, y)
+    _convert.same_length("x", x, "y", y)
+    result = np.full(3, np.nan)
+    cov = np.full(9, np.nan)
+    iterations = np.zeros(1, dtype=np.int32)
+    status = capi.KREV_fit_circle_geometric(x, y, x.size, result, int(max_iteration),
+                                            float(tolerance), cov, iterations)
+    check("KREV_fit_circle_geometric", status,
+          "%d points, max_iteration %d, tolerance %r" % (x.size, max_iteration, tolerance))
+    return GeometricCircle(float(result[0]), float(result[1]), float(result[2]),
+                           cov.reshape(3, 3), int(iterations[0]))
 
 
 def _rejection_passes(x, y, xerr, yerr, aerr, max_iteration):
@@ -173,6 +241,22 @@ def poly_fit(x, y, order):
                          "(the fit is singular)" % (order, order + 1, np.unique(x).size))
     P = np.zeros(max(int(order), 0) + 1)
     check("MATH_poly_fit", capi.MATH_poly_fit(x, y, x.size, int(order), P),
+          "%d points, order %d" % (x.size, order))
+    return P
+
+
+def poly_fit_stable(x, y, order):
+    """Least-squares polynomial of ``order`` through (x, y) by a Householder QR
+    of the column-scaled Vandermonde matrix (``KREV_poly_fit_stable``): the
+    digits of an SVD fit on ill-conditioned abscissae. Returns the ``order`` +
+    1 coefficients, constant term first. Refused counts and orders, fewer
+    distinct abscissae than coefficients and NaN or infinite values raise
+    :class:`KrevlinError`."""
+    x = _convert.doubles(x, "x")
+    y = _convert.doubles(y, "y")
+    _convert.same_length("x", x, "y", y)
+    P = np.zeros(max(int(order), 0) + 1)
+    check("KREV_poly_fit_stable", capi.KREV_poly_fit_stable(x, y, x.size, int(order), P),
           "%d points, order %d" % (x.size, order))
     return P
 

@@ -121,9 +121,9 @@ def test_the_headers_declare_the_functions_of_the_abi_list(abi_list):
     assert set(PROTOTYPES) == set(abi_list)
 
 
-def test_every_declared_function_is_bound_and_nothing_else():
+def test_every_declared_function_is_bound_and_nothing_else(abi_list):
     assert sorted(capi.DECLARATIONS) == sorted(PROTOTYPES)
-    assert len(capi.DECLARATIONS) == 126
+    assert len(capi.DECLARATIONS) == len(abi_list)
 
 
 @pytest.mark.parametrize("name", sorted(PROTOTYPES))

@@ -5,6 +5,7 @@
  * comparisons are exact), and on bad input: the message, the exit status,
  * and nothing written.
  */
+#include "KREV_fitting.h"
 #include "KREV_signalProcess.h"
 #include "MathLib_dataProcess_statistics.h"
 #include "Orvik_calibIQMod.h"
@@ -666,6 +667,69 @@ TEST_F(ToolTest, CircleMatchesBothFits)
     EXPECT_EQ(text_number(d.out, "radius"), defaults[2]);
 }
 
+TEST_F(ToolTest, CircleMethodsMatchTheLibrary)
+{
+    const std::string file = kData + "/circle.csv";
+    auto cols = csv_columns(file);
+    const int n = static_cast<int>(cols[0].size());
+    double hyper[3], geo[3], cov[9];
+    int iterations = 0;
+    ASSERT_EQ(KREV_fit_circle_hyper(cols[0].data(), cols[1].data(), n, hyper), 0);
+    ASSERT_EQ(KREV_fit_circle_geometric(cols[0].data(), cols[1].data(), n, geo, 100, 1e-12, cov,
+                                        &iterations), 0);
+
+    const Outcome h = run({"circle", file, "--x", "I", "--y", "Q", "--method", "hyper"});
+    ASSERT_EQ(h.status, 0) << h.err;
+    EXPECT_EQ(text_value(h.out, "fit"), "KREV_fit_circle_hyper");
+    EXPECT_EQ(text_number(h.out, "centre_x"), hyper[0]);
+    EXPECT_EQ(text_number(h.out, "centre_y"), hyper[1]);
+    EXPECT_EQ(text_number(h.out, "radius"), hyper[2]);
+
+    const Outcome g = run({"circle", file, "--x", "I", "--y", "Q", "--method", "geometric"});
+    ASSERT_EQ(g.status, 0) << g.err;
+    EXPECT_EQ(text_value(g.out, "fit"), "KREV_fit_circle_geometric");
+    EXPECT_EQ(text_number(g.out, "radius"), geo[2]);
+    EXPECT_EQ(text_number(g.out, "iterations"), iterations);
+    EXPECT_EQ(text_number(g.out, "sd_centre_x"), std::sqrt(cov[0]));
+    EXPECT_EQ(text_number(g.out, "sd_radius"), std::sqrt(cov[8]));
+
+    const Outcome j = run({"circle", file, "--method", "geometric", "--json"});
+    ASSERT_EQ(j.status, 0) << j.err;
+    EXPECT_NE(j.out.find("\"function\": \"KREV_fit_circle_geometric\""), std::string::npos);
+    EXPECT_EQ(json_number(j.out, "centre_x"), geo[0]);
+    EXPECT_EQ(json_number(j.out, "centre_y"), geo[1]);
+    EXPECT_EQ(json_number(j.out, "radius"), geo[2]);
+    EXPECT_EQ(json_number(j.out, "iterations"), iterations);
+    const std::size_t at = j.out.find("\"covariance\": [");
+    ASSERT_NE(at, std::string::npos) << j.out;
+    const char *p = j.out.c_str() + at + 15;
+    for (int e = 0; e < 9; ++e) {
+        char *end = nullptr;
+        EXPECT_EQ(std::strtod(p, &end), cov[e]) << "covariance element " << e;
+        p = end + 2; // past ", "
+    }
+
+    // The default is the algebraic fit.
+    const Outcome k = run({"circle", file, "--method", "kasa"});
+    ASSERT_EQ(k.status, 0) << k.err;
+    EXPECT_EQ(text_value(k.out, "fit"), "Orvik_common_fit_circle");
+
+    // The outlier options go with the algebraic fit only; a method that is
+    // not one of the three is a bad command line.
+    for (const char *method : {"hyper", "geometric"}) {
+        const Outcome r = run({"circle", file, "--method", method, "--aerr", "1.2"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, std::string("krevlin circle: --method ") + method +
+                             " fits every point; the outlier options (--xerr, --yerr, --aerr, "
+                             "--max-iterations) go with --method kasa only\n");
+        EXPECT_EQ(r.out, "");
+    }
+    const Outcome bad = run({"circle", file, "--method", "pratt"});
+    EXPECT_GE(bad.status, 100);
+    EXPECT_NE(bad.err.find("--method"), std::string::npos) << bad.err;
+    EXPECT_EQ(bad.out, "");
+}
+
 TEST_F(ToolTest, CosfitMatchesTheLibrary)
 {
     const std::string file = kData + "/phase_scan.csv";
@@ -951,7 +1015,7 @@ TEST_F(ToolTest, HelpExamplesRun)
             command.clear();
         }
     }
-    EXPECT_EQ(examples, 6);
+    EXPECT_EQ(examples, 7);
 }
 
 } // namespace

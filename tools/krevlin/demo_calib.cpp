@@ -4,6 +4,7 @@
  */
 #include "demo_calib.h"
 
+#include "KREV_fitting.h"
 #include "Orvik_calibIQMod.h"
 #include "Orvik_required_interface.h"
 
@@ -95,9 +96,11 @@ double residual_rms(const double *sI, const double *sQ, const double *mI, const 
 
 int demo_calibration_report(std::FILE *out)
 {
-    const Modulator mod{0.85, 0.25, 1.06, 4.0, 0.012, -0.018, 5e-5};
-    const int points = 36;
+    // The modulator: 5 % amplitude and 3 degrees phase imbalance, an image
+    // rejection of 28.9 dB before any correction.
     const double radius = 0.5;
+    const Modulator mod{0.9, 0.2, 1.05, 3.0, 0.01, -0.02, 1e-3 * radius};
+    const int points = 16;
     const int rounds = 10;
     const Matrix2 M = model_matrix(mod);
     Noise noise(20240611);
@@ -111,8 +114,12 @@ int demo_calibration_report(std::FILE *out)
                  "  drive: ring of %d points of radius %.2f through the correction in force;"
                  " phaImbalanceScale 1, offsetScale -1\n",
                  points, radius);
-    std::fprintf(out, "  %5s %9s %9s %9s %10s %10s %10s %10s %7s\n", "round", "ki", "kq",
-                 "ampImb", "phaImb/deg", "offset I", "offset Q", "residual", "EVM/%");
+    std::fprintf(out,
+                 "  quality of the points measured in each round (KREV_calibIQMod_quality):"
+                 " EVM of the affine fit, image rejection, carrier leakage\n");
+    std::fprintf(out, "  %5s %9s %9s %9s %10s %10s %10s %10s %8s %7s %8s\n", "round", "ki", "kq",
+                 "ampImb", "phaImb/deg", "offset I", "offset Q", "residual", "EVM/%", "IRR/dB",
+                 "LO/dBc");
 
     ORVIK_struc_calibIQMod rec;
     std::memset(&rec, 0, sizeof rec);
@@ -124,6 +131,8 @@ int demo_calibration_report(std::FILE *out)
     bool allFitted = true;
     double firstResidual = 0.0;
     double lastResidual = 0.0;
+    double firstIrr = 0.0, lastIrr = 0.0, lastLo = 0.0, lastEvm = 0.0;
+    double gainAbs = 0.0;
     for (int round = 0; round < rounds; ++round) {
         rec.pno = points;
         for (int i = 0; i < points; ++i) {
@@ -143,16 +152,24 @@ int demo_calibration_report(std::FILE *out)
         std::complex<double> gain;
         const double res =
             residual_rms(rec.dataIn_I, rec.dataIn_Q, rec.dataOut_I, rec.dataOut_Q, points, &gain);
+        double evm = 0.0, irr = 0.0, lo = 0.0;
+        const int qStatus = KREV_calibIQMod_quality(rec.dataIn_I, rec.dataIn_Q, rec.dataOut_I,
+                                                    rec.dataOut_Q, points, &evm, &irr, &lo);
         const int status = ORVIK_appl_calibIQMod(&rec);
-        allFitted = allFitted && status == 0;
+        allFitted = allFitted && status == 0 && qStatus == 0;
         if (round == 0) {
             firstResidual = res;
+            firstIrr = irr;
         }
         lastResidual = res;
-        std::fprintf(out, "  %5d %9.6f %9.6f %9.6f %10.5f %10.6f %10.6f %10.2e %7.3f%s\n", round,
-                     rec.int_ki, rec.int_kq, rec.int_ampImbalance, rec.int_phaImbalance_deg,
-                     rec.int_offset_I, rec.int_offset_Q, res, 100.0 * res / (std::abs(gain) * radius),
-                     status == 0 ? "" : "  (fit failed)");
+        lastIrr = irr;
+        lastLo = lo;
+        lastEvm = evm;
+        gainAbs = std::abs(gain);
+        std::fprintf(out, "  %5d %9.6f %9.6f %9.6f %10.5f %10.6f %10.6f %10.2e %8.4f %7.2f %8.2f%s\n",
+                     round, rec.int_ki, rec.int_kq, rec.int_ampImbalance, rec.int_phaImbalance_deg,
+                     rec.int_offset_I, rec.int_offset_Q, res, evm, irr, lo,
+                     status == 0 && qStatus == 0 ? "" : "  (fit failed)");
         // The new correction goes into force for the next round.
         rec.corr_a11_old = rec.corr_a11;
         rec.corr_a12_old = rec.corr_a12;
@@ -165,14 +182,32 @@ int demo_calibration_report(std::FILE *out)
                  rec.corr_a11, rec.corr_a12, rec.corr_a21, rec.corr_a22, rec.offset_I,
                  rec.offset_Q);
 
-    // Converged: what remains of the imbalances and offsets is what a few
-    // more rounds and the noise explain, and the residual is near the noise
-    // floor (sqrt(2) sigma for a point's two coordinates).
+    // What the noise alone allows one round's points to show. Each element
+    // of the fitted matrix has the variance sigma^2 / (N R^2 / 2), so the
+    // fitted image term has E|beta|^2 = 2 sigma^2 / (N R^2): a perfectly
+    // corrected modulator measures a median IRR of
+    // 10 log10(|alpha|^2 N R^2 / (2 ln 2 sigma^2)). The leakage is fitted
+    // with the standard error sigma sqrt(2 / N) in magnitude, the EVM is
+    // sqrt(2 (N - 3) / N) sigma / (|alpha| R).
+    const double s2 = mod.noise * mod.noise;
+    const double irrLimit =
+        10.0 * std::log10(gainAbs * gainAbs * points * radius * radius / (2.0 * std::log(2.0) * s2));
+    const double loLimit = 20.0 * std::log10(mod.noise * std::sqrt(2.0 / points) / (gainAbs * radius));
+    const double evmNoise = 100.0 * std::sqrt(2.0 * (points - 3) / points) * mod.noise / (gainAbs * radius);
+    std::fprintf(out,
+                 "  image rejection %.1f dB -> %.1f dB (noise limit of one round's points about"
+                 " %.1f dB); leakage %.1f dBc (noise about %.1f dBc); EVM %.4f %% (noise %.4f %%)\n",
+                 firstIrr, lastIrr, irrLimit, lastLo, loLimit, lastEvm, evmNoise);
+
+    // Converged: the image rejection within 10 dB of what the noise lets the
+    // points show (the step applies the square root of the fitted amplitude
+    // imbalance, so it gets there over a few rounds), the leakage within
+    // 15 dB of its noise, the EVM that of the noise alone, and the residual
+    // near the noise floor (sqrt(2) sigma for a point's two coordinates).
     const double floor = std::sqrt(2.0) * mod.noise;
-    const bool converged = allFitted && std::fabs(rec.int_ampImbalance - 1.0) < 2e-3 &&
-                           std::fabs(rec.int_phaImbalance_deg) < 0.05 &&
-                           std::fabs(rec.int_offset_I) < 1e-4 && std::fabs(rec.int_offset_Q) < 1e-4 &&
-                           lastResidual < 2.5 * floor && lastResidual < firstResidual / 100.0;
+    const bool converged = allFitted && lastIrr > irrLimit - 10.0 && lastLo < loLimit + 15.0 &&
+                           lastEvm < 2.0 * evmNoise && lastResidual < 2.5 * floor &&
+                           lastResidual < firstResidual / 10.0;
     std::fprintf(out, "  residual %.2e -> %.2e (noise floor %.2e): %s\n", firstResidual,
                  lastResidual, floor, converged ? "converged" : "NOT CONVERGED");
     return converged ? 0 : 1;

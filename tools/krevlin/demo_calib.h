@@ -14,8 +14,10 @@ namespace krevlin_tool {
  * input offsets, measurement noise), drives it with a ring of points through
  * the correction in force, calibrates with ORVIK_appl_calibIQMod, applies the
  * new correction and repeats; writes one line per iteration (fitted gain,
- * imbalances, offsets, residual error of the corrected points) to out.
- * @return 0 when the correction converged as expected, 1 otherwise
+ * imbalances, offsets, residual error of the corrected points, and the
+ * quality figures of KREV_calibIQMod_quality: EVM, image rejection, carrier
+ * leakage) to out.
+ * @return 0 when the correction converged to what the noise allows, 1 otherwise
  */
 int demo_calibration_report(std::FILE *out);
 

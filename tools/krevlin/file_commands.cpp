@@ -192,6 +192,11 @@ void register_circle(CLI::App &app, int &status)
     cmd->add_option("--x", o->xColumn, "Column of x (a header name or a number from 1)")
         ->capture_default_str();
     cmd->add_option("--y", o->yColumn, "Column of y")->capture_default_str();
+    cmd->add_option("--method", o->method,
+                    "kasa (the algebraic fit), hyper (no radius bias) or geometric "
+                    "(orthogonal distances, with standard errors)")
+        ->check(CLI::IsMember({"kasa", "hyper", "geometric"}))
+        ->capture_default_str();
     cmd->add_option("--xerr", o->xerr, "Spread limit in x, standard deviations (xerr_threshold)")
         ->check(finite_number())
         ->check(CLI::NonNegativeNumber)
@@ -218,11 +223,18 @@ void register_circle(CLI::App &app, int &status)
         "which first rejects the points farther from the mean than --xerr (--yerr)\n"
         "standard deviations in x (y), then, over up to --max-iterations fits, the\n"
         "points farther from the fitted centre than --aerr radii.\n"
+        "--method hyper: KREV_fit_circle_hyper, whose radius is not biased on arcs\n"
+        "(the algebraic fit's is, by up to thousands of sigma^2/R on short arcs).\n"
+        "--method geometric: KREV_fit_circle_geometric, the least squares of the\n"
+        "orthogonal distances (at most 100 iterations, relative step 1e-12), with\n"
+        "the standard errors of centre and radius. Both fit every point: the\n"
+        "outlier options go with --method kasa only.\n"
         "\n"
         "Examples:\n"
         "  krevlin circle examples/data/circle.csv --x I --y Q\n"
         "  krevlin circle examples/data/circle.csv --x I --y Q --xerr 3 --yerr 3 \\\n"
         "      --aerr 1.1 --max-iterations 10 --json\n"
+        "  krevlin circle examples/data/circle.csv --x I --y Q --method geometric\n"
         "Exit status: 0 done; 1 the input was rejected (nothing written); 3 the fit\n"
         "failed; 100 and above: a bad command line.");
     cmd->callback([o, cmd, &status]() {

@@ -58,10 +58,11 @@ struct CalibOptions {
     bool json = false;
 };
 
-/** krevlin circle: the file's columns and the outlier rejection. */
+/** krevlin circle: the file's columns, the fit and the outlier rejection. */
 struct CircleOptions {
     std::string file;
     std::string xColumn = "1", yColumn = "2";
+    std::string method = "kasa";  // kasa, hyper, geometric
     double xerr = 3.0, yerr = 3.0, aerr = 1.1;
     int maxIteration = 0;
     std::string output = "-";

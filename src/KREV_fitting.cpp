@@ -1,0 +1,664 @@
+/*
+ * KREV_fitting.cpp - Hyper and geometric circle fits, a QR polynomial fit and
+ * the quality figures of an IQ modulator calibration.
+ */
+#include "KREV_fitting.h"
+
+#include "MATH_required_interface.h"
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstddef>
+
+namespace {
+
+constexpr double kEps = DBL_EPSILON;
+
+/* ------------------------------------------------------------------------ */
+/* Hyper fit                                                                 */
+/* ------------------------------------------------------------------------ */
+
+// Newton's method on the characteristic polynomial: the iteration count is
+// bounded; from eta = 0 it converges in a handful of steps on any data that
+// has a circle at all.
+constexpr int kNewtonMaxIteration = 100;
+constexpr double kNewtonRelStep = 1e-12;
+
+// Points count as collinear when the determinant of their 2 x 2 scatter
+// matrix is below this many rounding units of Mz^2: what is left is rounding.
+constexpr double kCollinearUlps = 64.0;
+
+struct Circle {
+    double cx;
+    double cy;
+    double r;
+};
+
+bool finite3(double a, double b, double c) noexcept
+{
+    return std::isfinite(a) && std::isfinite(b) && std::isfinite(c);
+}
+
+// The Hyper fit on centred moments. Returns false when there is no circle.
+//
+// With the points centred on their mean and z = x^2 + y^2, the moment matrix
+// of (z, x, y, 1) is M = [[Mzz, Mxz, Myz, Mz], [Mxz, Mxx, Mxy, 0],
+// [Myz, Mxy, Myy, 0], [Mz, 0, 0, 1]] and the Hyper constraint matrix
+// H = [[8 Mz, 0, 0, 2], [0, 1, 0, 0], [0, 0, 1, 0], [2, 0, 0, 0]]. The circle
+// is the eigenvector of M a = eta H a for the smallest non-negative eta, a root
+// of -det(M - eta H) = 4 eta^4 + A2 eta^2 + A1 eta + A0, whose value at 0 is
+// -det(M) <= 0.
+bool hyper_fit(const double *x, const double *y, int n, Circle *out) noexcept
+{
+    double sx = 0.0;
+    double sy = 0.0;
+    for (int i = 0; i < n; ++i) {
+        sx += x[i];
+        sy += y[i];
+    }
+    const double mx = sx / n;
+    const double my = sy / n;
+    if (!std::isfinite(mx) || !std::isfinite(my)) {
+        return false;
+    }
+
+    double sxx = 0.0, syy = 0.0, sxy = 0.0, sxz = 0.0, syz = 0.0, szz = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const double xi = x[i] - mx;
+        const double yi = y[i] - my;
+        const double zi = xi * xi + yi * yi;
+        sxx += xi * xi;
+        syy += yi * yi;
+        sxy += xi * yi;
+        sxz += xi * zi;
+        syz += yi * zi;
+        szz += zi * zi;
+    }
+    const double Mxx = sxx / n;
+    const double Myy = syy / n;
+    const double Mxy = sxy / n;
+    const double Mxz = sxz / n;
+    const double Myz = syz / n;
+    const double Mzz = szz / n;
+    if (!std::isfinite(Mzz) || !finite3(Mxx, Myy, Mxy) || !std::isfinite(Mxz) ||
+        !std::isfinite(Myz)) {
+        return false;
+    }
+
+    const double Mz = Mxx + Myy;
+    const double covXY = Mxx * Myy - Mxy * Mxy;
+    // Collinear or coincident points: the scatter matrix is singular to
+    // rounding, and the "circle" is a line.
+    if (!(covXY > kCollinearUlps * kEps * Mz * Mz)) {
+        return false;
+    }
+    const double varZ = Mzz - Mz * Mz;
+    const double A2 = 4.0 * covXY - 3.0 * Mz * Mz - Mzz;
+    const double A1 = varZ * Mz + 4.0 * covXY * Mz - Mxz * Mxz - Myz * Myz;
+    const double A0 = Mxz * (Mxz * Myy - Myz * Mxy) + Myz * (Myz * Mxx - Mxz * Mxy) - varZ * covXY;
+    const double A22 = A2 + A2;
+
+    // Newton from 0. A0 = -det(M) is never positive; a positive value is the
+    // rounding of an exact circle, whose root is 0.
+    double eta = 0.0;
+    if (A0 < 0.0) {
+        double p = A0;
+        bool converged = false;
+        for (int it = 0; it < kNewtonMaxIteration; ++it) {
+            const double dp = A1 + eta * (A22 + 16.0 * eta * eta);
+            if (!(dp != 0.0) || !std::isfinite(dp)) {
+                return false;
+            }
+            const double next = eta - p / dp;
+            const double pNext = A0 + next * (A1 + next * (A2 + 4.0 * next * next));
+            if (!std::isfinite(next) || !std::isfinite(pNext)) {
+                return false;
+            }
+            // Newton moving away from the root: the polynomial has no root
+            // that this start reaches.
+            if (std::fabs(pNext) > std::fabs(p) && std::fabs(next - eta) > kNewtonRelStep * std::fabs(next)) {
+                return false;
+            }
+            const double step = next - eta;
+            eta = next;
+            p = pNext;
+            if (pNext == 0.0 || std::fabs(step) <= kNewtonRelStep * std::fabs(eta)) {
+                converged = true;
+                break;
+            }
+        }
+        if (!converged || eta < 0.0) {
+            return false;
+        }
+    }
+
+    const double det = eta * eta - eta * Mz + covXY;
+    if (!(det != 0.0)) {
+        return false;
+    }
+    const double ux = (Mxz * (Myy - eta) - Myz * Mxy) / det / 2.0;
+    const double uy = (Myz * (Mxx - eta) - Mxz * Mxy) / det / 2.0;
+    // The circle's last row gives D = 2 eta - Mz with A = 1, so
+    // r^2 = (B^2 + C^2) / 4 - D = |u|^2 + Mz - 2 eta.
+    const double r2 = ux * ux + uy * uy + Mz - 2.0 * eta;
+    if (!std::isfinite(r2) || !(r2 > 0.0)) {
+        return false;
+    }
+    const Circle c{ux + mx, uy + my, std::sqrt(r2)};
+    if (!finite3(c.cx, c.cy, c.r)) {
+        return false;
+    }
+    *out = c;
+    return true;
+}
+
+/* ------------------------------------------------------------------------ */
+/* Geometric fit                                                             */
+/* ------------------------------------------------------------------------ */
+
+constexpr double kLambdaStart = 1e-3;
+constexpr double kLambdaMin = 1e-12;
+constexpr double kLambdaMax = 1e16;
+
+// The normal matrix J^T J (upper triangle), the gradient J^T d and the sum of
+// squares of the orthogonal distances d_i = |p_i - c| - r at one circle.
+// Row i of J is (-(x_i - cx) / rho_i, -(y_i - cy) / rho_i, -1); a point at
+// the centre itself (rho_i = 0) has no direction and contributes (0, 0, -1).
+struct Normal {
+    double n00, n01, n02, n11, n12, n22;
+    double g0, g1, g2;
+    double rss;
+};
+
+Normal evaluate(const double *x, const double *y, int n, const Circle &c) noexcept
+{
+    Normal s{0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    for (int i = 0; i < n; ++i) {
+        const double dx = x[i] - c.cx;
+        const double dy = y[i] - c.cy;
+        const double rho = std::sqrt(dx * dx + dy * dy);
+        const double d = rho - c.r;
+        double ux = 0.0;
+        double uy = 0.0;
+        if (rho > 0.0) {
+            const double inv = 1.0 / rho;
+            ux = -dx * inv;
+            uy = -dy * inv;
+        }
+        s.n00 += ux * ux;
+        s.n01 += ux * uy;
+        s.n02 -= ux;
+        s.n11 += uy * uy;
+        s.n12 -= uy;
+        s.g0 += ux * d;
+        s.g1 += uy * d;
+        s.g2 -= d;
+        s.rss += d * d;
+    }
+    s.n22 = static_cast<double>(n);
+    return s;
+}
+
+// Solves the symmetric positive definite 3 x 3 system [[a00, a01, a02],
+// [a01, a11, a12], [a02, a12, a22]] v = b by Cholesky. False when the matrix
+// is not positive definite to rounding.
+bool solve3(double a00, double a01, double a02, double a11, double a12, double a22,
+            const double b[3], double v[3]) noexcept
+{
+    if (!(a00 > 0.0)) {
+        return false;
+    }
+    const double l00 = std::sqrt(a00);
+    const double l10 = a01 / l00;
+    const double l20 = a02 / l00;
+    const double d1 = a11 - l10 * l10;
+    if (!(d1 > 0.0)) {
+        return false;
+    }
+    const double l11 = std::sqrt(d1);
+    const double l21 = (a12 - l20 * l10) / l11;
+    const double d2 = a22 - l20 * l20 - l21 * l21;
+    if (!(d2 > 0.0)) {
+        return false;
+    }
+    const double l22 = std::sqrt(d2);
+    const double w0 = b[0] / l00;
+    const double w1 = (b[1] - l10 * w0) / l11;
+    const double w2 = (b[2] - l20 * w0 - l21 * w1) / l22;
+    v[2] = w2 / l22;
+    v[1] = (w1 - l21 * v[2]) / l11;
+    v[0] = (w0 - l10 * v[1] - l20 * v[2]) / l00;
+    return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
+}
+
+// Inverse of the symmetric matrix of a Normal by its cofactors; false when it
+// is not positive definite.
+bool invert_normal(const Normal &s, double inv[9]) noexcept
+{
+    const double c00 = s.n11 * s.n22 - s.n12 * s.n12;
+    const double c01 = s.n02 * s.n12 - s.n01 * s.n22;
+    const double c02 = s.n01 * s.n12 - s.n02 * s.n11;
+    const double c11 = s.n00 * s.n22 - s.n02 * s.n02;
+    const double c12 = s.n01 * s.n02 - s.n00 * s.n12;
+    const double c22 = s.n00 * s.n11 - s.n01 * s.n01;
+    const double det = s.n00 * c00 + s.n01 * c01 + s.n02 * c02;
+    if (!(det > 0.0) || !std::isfinite(det) || !(c00 > 0.0) || !(c11 > 0.0) || !(c22 > 0.0)) {
+        return false;
+    }
+    inv[0] = c00 / det;
+    inv[1] = c01 / det;
+    inv[2] = c02 / det;
+    inv[3] = inv[1];
+    inv[4] = c11 / det;
+    inv[5] = c12 / det;
+    inv[6] = inv[2];
+    inv[7] = inv[5];
+    inv[8] = c22 / det;
+    return true;
+}
+
+/* ------------------------------------------------------------------------ */
+/* QR polynomial fit                                                         */
+/* ------------------------------------------------------------------------ */
+
+// Applies H_k = I - tau v v^T (v[0] = 1, v[1..] below the diagonal of column
+// k of the factor) to the vector b of n elements.
+void apply_reflector(const double *A, std::ptrdiff_t n, std::ptrdiff_t k, double tau,
+                     double *b) noexcept
+{
+    if (tau == 0.0) {
+        return;
+    }
+    const double *v = A + k * n;
+    double w = b[k];
+    for (std::ptrdiff_t i = k + 1; i < n; ++i) {
+        w += v[i] * b[i];
+    }
+    w *= tau;
+    b[k] -= w;
+    for (std::ptrdiff_t i = k + 1; i < n; ++i) {
+        b[i] -= w * v[i];
+    }
+}
+
+// Solves R z = (Q^T b)[0..m-1] for the factor held in A (R on and above the
+// diagonal, the reflectors below) and the m values tau; b is overwritten with
+// Q^T b, z receives the m values.
+void qr_solve(const double *A, std::ptrdiff_t n, std::ptrdiff_t m, const double *tau, double *b,
+              double *z) noexcept
+{
+    for (std::ptrdiff_t k = 0; k < m; ++k) {
+        apply_reflector(A, n, k, tau[k], b);
+    }
+    for (std::ptrdiff_t k = m - 1; k >= 0; --k) {
+        double s = b[k];
+        for (std::ptrdiff_t j = k + 1; j < m; ++j) {
+            s -= A[j * n + k] * z[j];
+        }
+        z[k] = s / A[k * n + k];
+    }
+}
+
+/* ------------------------------------------------------------------------ */
+/* Calibration quality                                                       */
+/* ------------------------------------------------------------------------ */
+
+void write_if(double *dest, double value) noexcept
+{
+    if (dest != nullptr) {
+        *dest = value;
+    }
+}
+
+} // namespace
+
+extern "C" {
+
+int KREV_fit_circle_hyper(const double *x, const double *y, int pointNum,
+                          double *result) noexcept
+{
+    if (x == nullptr || y == nullptr || result == nullptr) {
+        return 1;
+    }
+    if (pointNum < 3) {
+        return 2;
+    }
+    Circle c{};
+    if (!hyper_fit(x, y, pointNum, &c)) {
+        return 3;
+    }
+    result[0] = c.cx;
+    result[1] = c.cy;
+    result[2] = c.r;
+    return 0;
+}
+
+int KREV_fit_circle_geometric(const double *x, const double *y, int pointNum, double *result,
+                              int maxIteration, double tolerance, double *covariance,
+                              int *iterations) noexcept
+{
+    if (x == nullptr || y == nullptr || result == nullptr) {
+        return 1;
+    }
+    if (pointNum < 3 || maxIteration < 1 || !std::isfinite(tolerance) || tolerance < 0.0) {
+        return 2;
+    }
+    Circle c{};
+    if (!hyper_fit(x, y, pointNum, &c)) {
+        return 3;
+    }
+
+    Normal s = evaluate(x, y, pointNum, c);
+    if (!std::isfinite(s.rss)) {
+        return 3;
+    }
+    double lambda = kLambdaStart;
+    bool converged = false;
+    int it = 0;
+    while (it < maxIteration && !converged) {
+        ++it;
+        for (;;) {
+            // Marquardt: (J^T J + lambda diag(J^T J)) delta = -J^T d.
+            const double f = 1.0 + lambda;
+            const double g[3] = {-s.g0, -s.g1, -s.g2};
+            double delta[3];
+            if (!solve3(s.n00 * f, s.n01, s.n02, s.n11 * f, s.n12, s.n22 * f, g, delta)) {
+                lambda *= 10.0;
+                if (lambda > kLambdaMax) {
+                    return 3;
+                }
+                continue;
+            }
+            const double limit = tolerance * c.r;
+            if (std::fabs(delta[0]) <= limit && std::fabs(delta[1]) <= limit &&
+                std::fabs(delta[2]) <= limit) {
+                converged = true;
+                break;
+            }
+            const Circle trial{c.cx + delta[0], c.cy + delta[1], c.r + delta[2]};
+            bool accepted = false;
+            if (finite3(trial.cx, trial.cy, trial.r) && trial.r > 0.0) {
+                const Normal t = evaluate(x, y, pointNum, trial);
+                if (t.rss < s.rss) {
+                    c = trial;
+                    s = t;
+                    accepted = true;
+                }
+            }
+            if (accepted) {
+                lambda = std::fmax(lambda / 10.0, kLambdaMin);
+                break;
+            }
+            lambda *= 10.0;
+            if (lambda > kLambdaMax) {
+                // No step, however short, lowers the sum of squares: the
+                // circle is the minimum to rounding.
+                converged = true;
+                break;
+            }
+        }
+    }
+
+    double cov[9];
+    if (covariance != nullptr) {
+        double inv[9];
+        if (!invert_normal(s, inv)) {
+            return 3;
+        }
+        const double sigma2 = pointNum > 3 ? s.rss / (pointNum - 3) : std::nan("");
+        for (int k = 0; k < 9; ++k) {
+            cov[k] = sigma2 * inv[k];
+        }
+    }
+    result[0] = c.cx;
+    result[1] = c.cy;
+    result[2] = c.r;
+    if (covariance != nullptr) {
+        for (int k = 0; k < 9; ++k) {
+            covariance[k] = cov[k];
+        }
+    }
+    if (iterations != nullptr) {
+        *iterations = it;
+    }
+    return converged ? 0 : 4;
+}
+
+int KREV_poly_fit_stable(const double *X0, const double *Y0, int pointNum, int polyOrder,
+                         double *P) noexcept
+{
+    if (X0 == nullptr || Y0 == nullptr || P == nullptr) {
+        return 1;
+    }
+    if (pointNum < 1 || polyOrder < 1 || polyOrder >= pointNum) {
+        return 2;
+    }
+    // One work array: the factor (n x m, column-major), the right-hand side
+    // and the residual (n each), and tau, the scale exponents, the column
+    // norms and the solution (m each). Its size is formed in 64 bits.
+    const long long n64 = pointNum;
+    const long long m64 = static_cast<long long>(polyOrder) + 1;
+    const long long total = n64 * (m64 + 2) + 4 * m64;
+    if (total > INT_MAX) {
+        return 3;
+    }
+    double *work = nullptr;
+    if (MATH_buffer_create(&work, static_cast<int>(total)) != 0) {
+        return 3;
+    }
+    const std::ptrdiff_t n = pointNum;
+    const std::ptrdiff_t m = polyOrder + 1;
+    double *A = work;
+    double *b = A + n * m;
+    double *r = b + n;
+    double *tau = r + n;
+    double *expo = tau + m;
+    double *cnorm = expo + m;
+    double *z = cnorm + m;
+
+    bool ok = true;
+    // The Vandermonde matrix, each power one multiplication from the last.
+    for (std::ptrdiff_t i = 0; i < n; ++i) {
+        const double xi = X0[i];
+        double power = 1.0;
+        A[i] = power;
+        for (std::ptrdiff_t j = 1; j < m; ++j) {
+            power = power * xi;
+            A[j * n + i] = power;
+        }
+        b[i] = Y0[i];
+    }
+    // Column scaling by powers of two (exact): the largest element of each
+    // column in [0.5, 1).
+    for (std::ptrdiff_t j = 0; j < m && ok; ++j) {
+        double *col = A + j * n;
+        double big = 0.0;
+        for (std::ptrdiff_t i = 0; i < n; ++i) {
+            big = std::fmax(big, std::fabs(col[i]));
+        }
+        if (!std::isfinite(big) || !(big > 0.0)) {
+            ok = false;
+            break;
+        }
+        int e = 0;
+        std::frexp(big, &e);
+        expo[j] = e;
+        // A product by a power of two is exact (short of the subnormal
+        // range), as ldexp is; 2^-e itself is finite unless the column is
+        // far in the subnormal range, where ldexp scales each element.
+        double ss = 0.0;
+        if (e > -1023) {
+            const double scale = std::ldexp(1.0, -e);
+            for (std::ptrdiff_t i = 0; i < n; ++i) {
+                col[i] *= scale;
+                ss += col[i] * col[i];
+            }
+        } else {
+            for (std::ptrdiff_t i = 0; i < n; ++i) {
+                col[i] = std::ldexp(col[i], -e);
+                ss += col[i] * col[i];
+            }
+        }
+        cnorm[j] = std::sqrt(ss);
+    }
+    // Householder QR (unpivoted). A column whose part outside the span of the
+    // columns before it is rounding only makes the design rank-deficient.
+    for (std::ptrdiff_t k = 0; k < m && ok; ++k) {
+        double *col = A + k * n;
+        const double alpha = col[k];
+        double ss = 0.0;
+        for (std::ptrdiff_t i = k + 1; i < n; ++i) {
+            ss += col[i] * col[i];
+        }
+        double rkk = alpha;
+        tau[k] = 0.0;
+        if (ss > 0.0) {
+            const double beta = -std::copysign(std::sqrt(alpha * alpha + ss), alpha);
+            tau[k] = (beta - alpha) / beta;
+            const double scale = 1.0 / (alpha - beta);
+            for (std::ptrdiff_t i = k + 1; i < n; ++i) {
+                col[i] *= scale;
+            }
+            rkk = beta;
+            col[k] = beta;
+            for (std::ptrdiff_t j = k + 1; j < m; ++j) {
+                double *cj = A + j * n;
+                double w = cj[k];
+                for (std::ptrdiff_t i = k + 1; i < n; ++i) {
+                    w += col[i] * cj[i];
+                }
+                w *= tau[k];
+                cj[k] -= w;
+                for (std::ptrdiff_t i = k + 1; i < n; ++i) {
+                    cj[i] -= w * col[i];
+                }
+            }
+        }
+        if (!(std::fabs(rkk) > static_cast<double>(n) * kEps * cnorm[k]) || !std::isfinite(rkk)) {
+            ok = false;
+        }
+    }
+    if (ok) {
+        qr_solve(A, n, m, tau, b, z);
+        // One step of iterative refinement: the residual of the unscaled
+        // polynomial at every point (powers formed as above, sum in ascending
+        // powers), its least-squares correction through the same factor.
+        for (std::ptrdiff_t j = 0; j < m; ++j) {
+            z[j] = std::ldexp(z[j], -static_cast<int>(expo[j]));
+        }
+        for (std::ptrdiff_t i = 0; i < n; ++i) {
+            const double xi = X0[i];
+            double power = 1.0;
+            double v = z[0];
+            for (std::ptrdiff_t j = 1; j < m; ++j) {
+                power = power * xi;
+                v += power * z[j];
+            }
+            r[i] = Y0[i] - v;
+        }
+        double *dz = b; // Q^T b is no longer needed
+        qr_solve(A, n, m, tau, r, dz);
+        for (std::ptrdiff_t j = 0; j < m; ++j) {
+            z[j] += std::ldexp(dz[j], -static_cast<int>(expo[j]));
+            ok = ok && std::isfinite(z[j]);
+        }
+    }
+    if (ok) {
+        for (std::ptrdiff_t j = 0; j < m; ++j) {
+            P[j] = z[j];
+        }
+    }
+    const int released = MATH_buffer_delete(&work);
+    return ok && released == 0 ? 0 : 3;
+}
+
+int KREV_calibIQMod_quality(const double *dataIn_I, const double *dataIn_Q,
+                            const double *dataOut_I, const double *dataOut_Q, int pno,
+                            double *evm_percent, double *irr_dB, double *lo_dBc) noexcept
+{
+    if (dataIn_I == nullptr || dataIn_Q == nullptr || dataOut_I == nullptr ||
+        dataOut_Q == nullptr || pno < 3) {
+        return -1;
+    }
+    // The two rows of the affine model share the design [sent I, sent Q, 1]:
+    // two least-squares problems of three unknowns, solved on sums centred on
+    // the means (the offsets then follow from the means).
+    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    for (int i = 0; i < pno; ++i) {
+        s0 += dataIn_I[i];
+        s1 += dataIn_Q[i];
+        s2 += dataOut_I[i];
+        s3 += dataOut_Q[i];
+    }
+    const double mI = s0 / pno;
+    const double mQ = s1 / pno;
+    const double mU = s2 / pno;
+    const double mV = s3 / pno;
+    double sxx = 0.0, sxy = 0.0, syy = 0.0, sxu = 0.0, syu = 0.0, sxv = 0.0, syv = 0.0;
+    for (int i = 0; i < pno; ++i) {
+        const double dx = dataIn_I[i] - mI;
+        const double dy = dataIn_Q[i] - mQ;
+        const double du = dataOut_I[i] - mU;
+        const double dv = dataOut_Q[i] - mV;
+        sxx += dx * dx;
+        sxy += dx * dy;
+        syy += dy * dy;
+        sxu += dx * du;
+        syu += dy * du;
+        sxv += dx * dv;
+        syv += dy * dv;
+    }
+    const double det = sxx * syy - sxy * sxy;
+    // Sent points on one line (to rounding) do not determine M.
+    if (!std::isfinite(det) || !(det > kCollinearUlps * kEps * sxx * syy)) {
+        return -1;
+    }
+    const double a = (syy * sxu - sxy * syu) / det;
+    const double b = (sxx * syu - sxy * sxu) / det;
+    const double c = (syy * sxv - sxy * syv) / det;
+    const double d = (sxx * syv - sxy * sxv) / det;
+    const double k = mU - a * mI - b * mQ;
+    const double l = mV - c * mI - d * mQ;
+
+    double eSum = 0.0;
+    double mSum = 0.0;
+    double sSum = 0.0;
+    for (int i = 0; i < pno; ++i) {
+        const double si = dataIn_I[i];
+        const double sq = dataIn_Q[i];
+        const double wi = a * si + b * sq;
+        const double wq = c * si + d * sq;
+        const double ei = dataOut_I[i] - (wi + k);
+        const double eq = dataOut_Q[i] - (wq + l);
+        eSum += ei * ei + eq * eq;
+        mSum += wi * wi + wq * wq;
+        sSum += si * si + sq * sq;
+    }
+    const double alphaRe = (a + d) / 2.0;
+    const double alphaIm = (c - b) / 2.0;
+    const double betaRe = (a - d) / 2.0;
+    const double betaIm = (c + b) / 2.0;
+    const double alpha2 = alphaRe * alphaRe + alphaIm * alphaIm;
+    const double beta2 = betaRe * betaRe + betaIm * betaIm;
+    const double leak2 = k * k + l * l;
+    if (!std::isfinite(eSum) || !std::isfinite(mSum) || !std::isfinite(sSum) ||
+        !std::isfinite(leak2) || !std::isfinite(beta2) || !(alpha2 > 0.0) ||
+        !std::isfinite(alpha2) || !(mSum > 0.0)) {
+        return -1;
+    }
+    const double evm = 100.0 * std::sqrt(eSum / mSum);
+    // Differences of logarithms: no ratio of the squares can overflow or
+    // underflow on the way.
+    const double irr = beta2 > 0.0 ? 10.0 * (std::log10(alpha2) - std::log10(beta2)) : HUGE_VAL;
+    // Relative to (|alpha| rms|sent|)^2 = alpha2 sSum / pno.
+    const double lo = leak2 > 0.0 ? 10.0 * (std::log10(leak2) + std::log10(static_cast<double>(pno)) -
+                                           std::log10(alpha2) - std::log10(sSum))
+                                  : -HUGE_VAL;
+    write_if(evm_percent, evm);
+    write_if(irr_dB, irr);
+    write_if(lo_dBc, lo);
+    return 0;
+}
+
+} // extern "C"
