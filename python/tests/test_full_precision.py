@@ -176,9 +176,9 @@ def test_average_full_against_numpy():
     assert avg.pha_deg == pytest.approx(math.degrees(math.atan2(mQ, mI)) + 10.0, abs=1e-9)
     # The specified average of the same window is truncated, the full one is not.
     wf.demodulate()
-    spec = wf.average()
-    assert spec.I == math.trunc(spec.I) and avg.I != math.trunc(avg.I)
-    assert abs(spec.I - avg.I) < 2 and abs(spec.Q - avg.Q) < 2
+    plain = wf.average()
+    assert plain.I == math.trunc(plain.I) and avg.I != math.trunc(avg.I)
+    assert abs(plain.I - avg.I) < 2 and abs(plain.Q - avg.Q) < 2
 
 
 def test_average_full_refusals():

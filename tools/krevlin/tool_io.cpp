@@ -219,29 +219,29 @@ Layout layout_of(const std::string &path, std::string_view text)
     throw InputError(path + ": no data (the file is empty or holds only blank and '#' lines)");
 }
 
-std::size_t resolve_column(const std::string &path, const Layout &l, const std::string &spec)
+std::size_t resolve_column(const std::string &path, const Layout &l, const std::string &column)
 {
     if (l.header) {
-        const auto it = std::find(l.names.begin(), l.names.end(), spec);
+        const auto it = std::find(l.names.begin(), l.names.end(), column);
         if (it != l.names.end()) {
             return static_cast<std::size_t>(it - l.names.begin());
         }
     }
-    const bool digits = !spec.empty() && std::all_of(spec.begin(), spec.end(), [](char c) {
+    const bool digits = !column.empty() && std::all_of(column.begin(), column.end(), [](char c) {
         return c >= '0' && c <= '9';
     });
     if (digits) {
         unsigned long n = 0;
-        const auto r = std::from_chars(spec.data(), spec.data() + spec.size(), n);
+        const auto r = std::from_chars(column.data(), column.data() + column.size(), n);
         if (r.ec != std::errc() || n < 1 || n > l.fields) {
-            throw InputError(path + ": no column " + spec + " (the rows have " +
+            throw InputError(path + ": no column " + column + " (the rows have " +
                              std::to_string(l.fields) + " field" + (l.fields == 1 ? "" : "s") +
                              ", numbered from 1)");
         }
         return n - 1;
     }
     if (!l.header) {
-        throw InputError(path + ": no header line to find column " + in_quotes(shown(spec)) +
+        throw InputError(path + ": no header line to find column " + in_quotes(shown(column)) +
                          " in; give the column by its number (from 1)");
     }
     std::string names;
@@ -252,7 +252,7 @@ std::size_t resolve_column(const std::string &path, const Layout &l, const std::
         }
         names += (i == 0 ? "" : ", ") + shown(l.names[i]);
     }
-    throw InputError(path + ": no column " + in_quotes(shown(spec)) + " (the header has: " + names + ")");
+    throw InputError(path + ": no column " + in_quotes(shown(column)) + " (the header has: " + names + ")");
 }
 
 std::string column_name(const Layout &l, std::size_t index)
@@ -422,17 +422,17 @@ Samples read_samples(const std::string &path, SampleFormat format, const std::st
     return s;
 }
 
-Columns read_columns(const std::string &path, const std::vector<std::string> &specs)
+Columns read_columns(const std::string &path, const std::vector<std::string> &columnNames)
 {
     const std::string content = read_file(path);
     const Layout l = layout_of(path, content);
     std::vector<std::size_t> cols;
     Columns c;
-    for (const auto &spec : specs) {
-        cols.push_back(resolve_column(path, l, spec));
+    for (const auto &column : columnNames) {
+        cols.push_back(resolve_column(path, l, column));
         c.names.push_back(column_name(l, cols.back()));
     }
-    c.values.resize(specs.size());
+    c.values.resize(columnNames.size());
     for_each_row(path, content, l, [&](const std::vector<std::string_view> &fields, long line) {
         for (std::size_t k = 0; k < cols.size(); ++k) {
             c.values[k].push_back(number_at(path, line, c.names[k], fields[cols[k]]));

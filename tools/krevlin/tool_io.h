@@ -66,13 +66,13 @@ struct Columns {
 };
 
 /**
- * Reads the columns `specs` (each a header name or a 1-based number) of a
+ * Reads the columns `columnNames` (each a header name or a 1-based number) of a
  * CSV or whitespace-separated text file. Blank lines and lines starting with
  * '#' are skipped; the first other line is a header when one of its fields is
  * not a number. Every row must have as many fields as the first one; every
  * value asked for must be a finite number.
  */
-Columns read_columns(const std::string &path, const std::vector<std::string> &specs);
+Columns read_columns(const std::string &path, const std::vector<std::string> &columnNames);
 
 /**
  * Reads the whole of text (blanks around it and quotes aside) as a decimal

@@ -123,14 +123,14 @@ void circle_table(int trials, std::uint64_t seed)
     std::printf("  bias in sigma^2/R; rms radius error in sigma; ratio = rms / rms of the geometric "
                 "fit\n");
     std::printf("  %5s %4s %6s | %9s %8s %6s | %9s %8s %6s | %9s %8s | %7s %7s %6s\n", "arc",
-                "n", "sig/R", "spec bias", "rms", "ratio", "Hyp bias", "rms", "ratio", "geo bias",
+                "n", "sig/R", "kasa bias", "rms", "ratio", "Hyp bias", "rms", "ratio", "geo bias",
                 "rms", "it<=12%", "mean it", "left");
     Rng rng(seed);
     std::vector<double> x, y;
     for (double span : spans) {
         for (int n : counts) {
             for (double sigma : sigmas) {
-                Stats spec, hyp, geo;
+                Stats kasa, hyp, geo;
                 long within12 = 0, left = 0, geoRuns = 0;
                 double itSum = 0.0;
                 for (int t = 0; t < trials; ++t) {
@@ -151,15 +151,15 @@ void circle_table(int trials, std::uint64_t seed)
                         ++left;
                         continue;
                     }
-                    spec.add(rs[2] - 1.0);
+                    kasa.add(rs[2] - 1.0);
                     hyp.add(rh[2] - 1.0);
                     geo.add(rg[2] - 1.0);
                 }
                 const double unitBias = sigma * sigma; // sigma^2 / R with R = 1
                 std::printf("  %5.0f %4d %6.2f | %9.2f %8.3f %6.3f | %9.2f %8.3f %6.3f | %9.2f "
                             "%8.3f | %7.2f %7.2f %6ld\n",
-                            span, n, sigma, spec.mean() / unitBias, spec.rms() / sigma,
-                            spec.rms() / geo.rms(), hyp.mean() / unitBias, hyp.rms() / sigma,
+                            span, n, sigma, kasa.mean() / unitBias, kasa.rms() / sigma,
+                            kasa.rms() / geo.rms(), hyp.mean() / unitBias, hyp.rms() / sigma,
                             hyp.rms() / geo.rms(), geo.mean() / unitBias, geo.rms() / sigma,
                             100.0 * within12 / std::max(1L, geoRuns), itSum / std::max(1L, geoRuns),
                             left);
@@ -198,7 +198,7 @@ void timing_table(std::uint64_t seed)
     std::printf("Time per fit (ns), 90 degree arcs, sigma/R = 0.01, best of 5 runs over 2000 "
                 "clouds\n");
     std::printf("  %4s %12s %12s %12s %14s\n", "n", "specified", "Hyper", "geometric",
-                "Hyper/spec");
+                "Hyper/kasa");
     for (int n : {20, 360}) {
         Rng rng(seed + static_cast<std::uint64_t>(n));
         const int clouds = 2000;
