@@ -141,33 +141,48 @@ void set_record(ORVIK_struc_RFWaveform &wf, const DemodOptions &o)
     wf.demodCoefIdCur = o.demodCoefIdCur;
 }
 
-void run_record(const DemodOptions &o, const std::vector<std::int16_t> &raw, Result &r)
+// The record path's common start: refuses more samples than a record holds,
+// forms the window (with its notes) and returns a record holding the samples
+// and the settings. `splitHint` ends the refusal, `zeroWhat` names what the
+// record holds past the samples read.
+std::unique_ptr<ORVIK_struc_RFWaveform> load_record(const DemodOptions &o,
+                                                    const std::vector<std::int16_t> &raw,
+                                                    Result &r, const char *splitHint,
+                                                    const char *zeroWhat)
 {
     const long long n = static_cast<long long>(raw.size());
     if (n > kRecordSamples) {
         throw InputError(r.source + ": " + std::to_string(n) +
                          " samples, more than the " + std::to_string(kRecordSamples) +
-                         " a waveform record holds; split the file (the iq scheme works on "
-                         "arrays of any length, for IQ-sampled signals)");
+                         " a waveform record holds; split the file" + splitHint);
     }
     r.window = window_of(o, kRecordSamples, true);
     if (r.window.start + r.window.length > n) {
         note("the window (samples " + std::to_string(r.window.start) + " to " +
              std::to_string(r.window.start + r.window.length - 1) + ") runs past the " +
-             std::to_string(n) + " samples read: the record's I/Q there are 0");
+             std::to_string(n) + " samples read: the record's " + zeroWhat + " there are 0");
     }
     if (r.window.cut) {
         note("the window runs past the record's " + std::to_string(kRecordSamples) +
              " samples and is cut to end at sample " +
              std::to_string(r.window.start + r.window.length - 1));
     }
-
     auto wf = std::make_unique<ORVIK_struc_RFWaveform>();
     if (ORVIK_initRFWaveform(wf.get(), static_cast<int>(n)) != 0) {
         throw LibraryError("ORVIK_initRFWaveform failed");
     }
     set_record(*wf, o);
     std::copy(raw.begin(), raw.end(), wf->wfRaw);
+    return wf;
+}
+
+void run_record(const DemodOptions &o, const std::vector<std::int16_t> &raw, Result &r)
+{
+    const long long n = static_cast<long long>(raw.size());
+    auto wf = load_record(o, raw, r,
+                          " (the iq scheme works on arrays of any length, for IQ-sampled "
+                          "signals)",
+                          "I/Q");
     const int demod = ORVIK_RFWaveformDemod(wf.get());
     const int ap = ORVIK_RFWaveformIQ2AP(wf.get());
     const int avg = ORVIK_RFWaveformAvg(wf.get());
@@ -300,29 +315,7 @@ void fit_window(const DemodOptions &o, const std::int16_t *window, const Window 
 // 3/14 in full precision: the record's window and its full-precision average.
 void run_full_record(const DemodOptions &o, const std::vector<std::int16_t> &raw, Result &r)
 {
-    const long long n = static_cast<long long>(raw.size());
-    if (n > kRecordSamples) {
-        throw InputError(r.source + ": " + std::to_string(n) +
-                         " samples, more than the " + std::to_string(kRecordSamples) +
-                         " a waveform record holds; split the file");
-    }
-    r.window = window_of(o, kRecordSamples, true);
-    if (r.window.start + r.window.length > n) {
-        note("the window (samples " + std::to_string(r.window.start) + " to " +
-             std::to_string(r.window.start + r.window.length - 1) + ") runs past the " +
-             std::to_string(n) + " samples read: the record's samples there are 0");
-    }
-    if (r.window.cut) {
-        note("the window runs past the record's " + std::to_string(kRecordSamples) +
-             " samples and is cut to end at sample " +
-             std::to_string(r.window.start + r.window.length - 1));
-    }
-    auto wf = std::make_unique<ORVIK_struc_RFWaveform>();
-    if (ORVIK_initRFWaveform(wf.get(), static_cast<int>(n)) != 0) {
-        throw LibraryError("ORVIK_initRFWaveform failed");
-    }
-    set_record(*wf, o);
-    std::copy(raw.begin(), raw.end(), wf->wfRaw);
+    auto wf = load_record(o, raw, r, "", "samples");
     demodulate_full(o, raw, r);
     if (KREV_RFWaveformAvgFull(wf.get(), &r.avgI, &r.avgQ, &r.avgAmp, &r.avgPha) != 0) {
         throw LibraryError("KREV_RFWaveformAvgFull failed");
