@@ -31,7 +31,7 @@
 
 #include <benchmark/benchmark.h>
 
-#if KREVLIN_BENCH_LAPACKE
+#ifdef KREVLIN_BENCH_LAPACKE
 #include <lapacke.h>
 #endif
 
@@ -427,7 +427,7 @@ BENCHMARK(calib_krevlin)->Name("cmp/calib/krevlin")->Arg(360);
 BENCHMARK(circle_krevlin)->Name("cmp/circle/krevlin")->Arg(360);
 BENCHMARK(circleopt_krevlin)->Name("cmp/circleopt/krevlin")->Arg(360);
 
-#if KREVLIN_BENCH_LAPACKE
+#ifdef KREVLIN_BENCH_LAPACKE
 void solve_dgesv(benchmark::State &state)
 {
     const Square s(static_cast<int>(state.range(0)));

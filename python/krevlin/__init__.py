@@ -35,7 +35,8 @@ from .types import (MATH_DATA_COMPLEX, MATH_DATA_MATRIX, MEMM_DATA_CIRCULAR_BUF,
 from .waveform import (Acquisition, AnalogWaveform, Average, Demodulated, RFWaveform,
                        averaging_window, demodulate, iq_to_amp_pha)
 
-__version__ = "1.0.0"
+# The version of the library loaded, which is the version of this package.
+__version__ = capi.KREV_version().decode("ascii")
 
 __all__ = [
     "capi", "types", "LibraryNotFoundError", "KrevlinError", "check", "meaning",

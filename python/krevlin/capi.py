@@ -207,6 +207,8 @@ DECLARATIONS = {
     "KREV_demodNearIQ": (_int, [_s_in, _int, _int, _int, _int, _d_io, _d_io]),
     "KREV_fitSine": (_int, [_d_in, _int, _int, _int, _int, _d_io, _d_io, _d_io, _d_io]),
     "KREV_fitSine_short": (_int, [_s_in, _int, _int, _int, _int, _d_io, _d_io, _d_io, _d_io]),
+    # KREV_version.h
+    "KREV_version": (ctypes.c_char_p, []),
 }
 
 LIBRARY, LIBRARY_PATH = _library.load()

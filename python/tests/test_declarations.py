@@ -93,7 +93,7 @@ def expected_result(ctype):
         return None
     if ctype == "void *":
         return ("void*",)
-    if ctype == "char *":
+    if ctype in ("char *", "const char *"):
         return ("char*",)
     return ("scalar", _SCALARS[ctype])
 

@@ -5,6 +5,7 @@ import shutil
 import subprocess
 import sys
 
+import krevlin
 from conftest import PYTHON_DIR
 
 
@@ -20,7 +21,8 @@ def test_pip_installs_the_package_offline(tmp_path, library_path):
                          env=dict(os.environ, PIP_NO_CACHE_DIR="1"))
     assert run.returncode == 0, run.stdout + run.stderr
     assert (site / "krevlin" / "capi.py").is_file()
-    assert any(p.name.startswith("krevlin-1.0.0") for p in site.glob("*.dist-info"))
+    assert any(p.name.startswith("krevlin-%s" % krevlin.__version__)
+               for p in site.glob("*.dist-info"))
     probe = ("import krevlin, numpy; "
              "d = krevlin.demodulate(numpy.arange(100, dtype=numpy.int16)); "
              "print(krevlin.__file__); print(d.I.dtype)")
@@ -30,3 +32,12 @@ def test_pip_installs_the_package_offline(tmp_path, library_path):
     assert run.returncode == 0, run.stderr
     lines = run.stdout.split()
     assert lines[0].startswith(str(site)) and lines[1] == "int16"
+
+
+def test_the_package_carries_the_version_of_the_library(library_path):
+    """pyproject.toml, the package and the loaded library give one version."""
+    with open(os.path.join(PYTHON_DIR, "pyproject.toml")) as f:
+        text = f.read()
+    declared = [line.split('"')[1] for line in text.splitlines() if line.startswith("version = ")]
+    assert declared == [krevlin.capi.KREV_version().decode("ascii")]
+    assert krevlin.__version__ == declared[0]
