@@ -6,6 +6,7 @@
  */
 #include "KREV_checks.h"
 
+#include "detail/phase.h"
 #include "detail/rf_fits.h"
 #include "detail/rf_waveform.h"
 
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+using krevlin::detail::kPi;
 
 // The upper triangle of R, row-major: R[i][j] for j >= i (the rest stays 0).
 struct Triangle {

@@ -9,13 +9,14 @@
 
 #include "Orvik_required_interface.h"
 #include "detail/matrix_access.h"
+#include "detail/phase.h"
 
 #include <climits>
 #include <cmath>
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+using krevlin::detail::kPi;
 
 // The design matrix is filled through Orvik_common_matrix_set_element
 // inlined: the same element of either storage order is written, with the
