@@ -14,7 +14,6 @@
 
 namespace {
 
-using krevlin::detail::kPi;
 
 // The upper triangle of R, row-major: R[i][j] for j >= i (the rest stays 0).
 struct Triangle {
@@ -168,7 +167,7 @@ bool cosine_rcond(const double *pha_deg, int n, double *rcond) noexcept
 {
     Triangle t;
     for (int i = 0; i < n; ++i) {
-        const double pha = pha_deg[i] * kPi / 180.0;
+        const double pha = krevlin::detail::radians_of(pha_deg[i]);
         if (!std::isfinite(pha)) {
             return false;
         }

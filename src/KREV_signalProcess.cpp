@@ -535,7 +535,8 @@ int KREV_RFWaveformAvgFull(const ORVIK_struc_RFWaveform *wf, double *avgI, doubl
     const double phaOffset_deg = wf->phaOffset_deg;
     const double amp = std::sqrt(mean.I * mean.I + mean.Q * mean.Q) * ampScale;
     const double pha = ORVIK_normPha_deg(
-        phaOffset_deg + ORVIK_vectorPha_rad_norm(mean.I, mean.Q) * 180.0 / kPi, 180.0, -180.0);
+        phaOffset_deg + krevlin::detail::degrees_of(ORVIK_vectorPha_rad_norm(mean.I, mean.Q)),
+        180.0, -180.0);
     if (avgI != nullptr) {
         *avgI = mean.I;
     }

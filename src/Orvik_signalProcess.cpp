@@ -47,7 +47,7 @@ using krevlin::detail::norm_phase_far;
 
 double phase_deg(double offset_deg, double I, double Q) noexcept
 {
-    return norm_phase(offset_deg + iq_phase(I, Q) * 180.0 / kPi, 180.0, -180.0);
+    return norm_phase(offset_deg + krevlin::detail::degrees_of(iq_phase(I, Q)), 180.0, -180.0);
 }
 
 // Amplitude and phase of one I/Q sample, as defined.

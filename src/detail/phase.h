@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: BSD-3-Clause
 /*
- * detail/phase.h - pi as the library writes it, and the phase of an I/Q pair
- * by the library's quadrant rules: MATH_norm_phase, ORVIK_vectorPha_rad_norm
- * and every conversion to amplitude and phase use this one function.
+ * detail/phase.h - pi as the library writes it, the conversions between
+ * degrees and radians, and the phase of an I/Q pair by the library's quadrant
+ * rules: MATH_norm_phase, ORVIK_vectorPha_rad_norm and every conversion to
+ * amplitude and phase use this one function.
  * Internal: not installed, not exported.
  */
 #ifndef KREVLIN_DETAIL_PHASE_H
@@ -18,6 +19,18 @@ namespace detail {
 // value the phase of a point on the imaginary axis has always had here).
 constexpr double kPi = 3.141592653589793;
 constexpr double kHalfPi = 1.570796326794897;
+
+// Degrees to radians and back, as the library converts every angle:
+// deg * kPi / 180 and rad * 180 / kPi, in that order.
+inline double radians_of(double deg) noexcept
+{
+    return deg * kPi / 180.0;
+}
+
+inline double degrees_of(double rad) noexcept
+{
+    return rad * 180.0 / kPi;
+}
 
 // The phase of I + jQ, radians in [-pi, pi]: 0 for (0, 0), +-kHalfPi on the
 // imaginary axis, atan(Q / I) for I > 0, and atan(Q / I) +- pi by the sign

@@ -18,8 +18,6 @@
 
 namespace {
 
-using krevlin::detail::kPi;
-
 // The design matrices are filled through Orvik_common_matrix_set_element
 // inlined: the same element of either storage order is written, with the
 // strides taken once and no call per element.
@@ -197,7 +195,7 @@ int Orvik_common_fitCos(double *pha_deg, double *value, int pno, double *phaOff_
     // X0 = amp sin(phaOff).
     const StridedMatrix a = strided(&A);
     for (int i = 0; i < pno; ++i) {
-        const double pha = pha_deg[i] * kPi / 180.0;
+        const double pha = krevlin::detail::radians_of(pha_deg[i]);
         a.at(i, 0) = std::sin(pha);
         a.at(i, 1) = std::cos(pha);
         a.at(i, 2) = 1.0;
@@ -208,7 +206,7 @@ int Orvik_common_fitCos(double *pha_deg, double *value, int pno, double *phaOff_
     const int solved = Orvik_common_linear_fit(&A, B, X);
     if (solved == 0) {
         if (phaOff_deg != nullptr) {
-            *phaOff_deg = Orvik_common_complex_angle(X[1], X[0]) * 180.0 / kPi;
+            *phaOff_deg = krevlin::detail::degrees_of(Orvik_common_complex_angle(X[1], X[0]));
         }
         if (amp != nullptr) {
             *amp = Orvik_common_complex_abs(X[1], X[0]);
