@@ -19,6 +19,9 @@
 #define KREVLIN_ISA avx2
 #include "detail/fir_kernel.inc"
 #undef KREVLIN_ISA
+#define KREVLIN_ISA avx512
+#include "detail/fir_kernel.inc"
+#undef KREVLIN_ISA
 #endif
 
 namespace {
@@ -27,6 +30,7 @@ constexpr krevlin::detail::Variant<krevlin::detail::FirKernel> kFirRows[] = {
     {krevlin::detail::Isa::baseline, {fir_baseline::fir_forward, fir_baseline::fir_inverse}},
 #if KREVLIN_X86_VARIANTS
     {krevlin::detail::Isa::avx2, {fir_avx2::fir_forward, fir_avx2::fir_inverse}},
+    {krevlin::detail::Isa::avx512, {fir_avx512::fir_forward, fir_avx512::fir_inverse}},
 #endif
 };
 static_assert(krevlin::detail::rows_in_order(kFirRows), "the baseline first, then wider sets");

@@ -1213,12 +1213,13 @@ TEST(BitIdentity, EveryKernelRunsItsWidestRowTheProcessorSupports)
               expected_pick(krevlin::detail::kDemodVariants));
     EXPECT_EQ(&krevlin::detail::kIq2apVariants.pick(),
               expected_pick(krevlin::detail::kIq2apVariants));
-    // On an AVX-512 processor a kernel without an AVX-512 row runs its AVX2 row.
+    // On an AVX-512 processor the FIR runs its AVX-512 row and a kernel
+    // without one (the LU steps) its AVX2 row.
     if (isa_supported(Isa::avx512)) {
+        EXPECT_EQ(&krevlin::detail::kFirVariants.pick(),
+                  row_for(krevlin::detail::kFirVariants, Isa::avx512));
         EXPECT_EQ(&krevlin::detail::kLuVariants.pick(),
                   row_for(krevlin::detail::kLuVariants, Isa::avx2));
-        EXPECT_EQ(&krevlin::detail::kFirVariants.pick(),
-                  row_for(krevlin::detail::kFirVariants, Isa::avx2));
     }
 }
 
