@@ -12,17 +12,10 @@
 // The filter loops, once for each instruction set of their table (see
 // detail/fir_kernel.inc); the exported filters run the row that pick() gives.
 // Every row gives the same bits.
-#define KREVLIN_ISA baseline
-#include "detail/fir_kernel.inc"
-#undef KREVLIN_ISA
-#if KREVLIN_X86_VARIANTS
-#define KREVLIN_ISA avx2
-#include "detail/fir_kernel.inc"
-#undef KREVLIN_ISA
-#define KREVLIN_ISA avx512
-#include "detail/fir_kernel.inc"
-#undef KREVLIN_ISA
-#endif
+#define KREVLIN_KERNEL "detail/fir_kernel.inc"
+#define KREVLIN_KERNEL_AVX2 KREVLIN_KERNEL
+#define KREVLIN_KERNEL_AVX512 KREVLIN_KERNEL
+#include "detail/kernel_variants.h"
 
 namespace {
 

@@ -232,14 +232,9 @@ void mul_a_row_b_col(const double *__restrict a, const double *__restrict b, dou
 // The steps of the LU decomposition (a column of a column-major matrix, the
 // trailing rows of a row-major one), once for each instruction set of their
 // table (detail/lu_kernel.inc).
-#define KREVLIN_ISA baseline
-#include "detail/lu_kernel.inc"
-#undef KREVLIN_ISA
-#if KREVLIN_X86_VARIANTS
-#define KREVLIN_ISA avx2
-#include "detail/lu_kernel.inc"
-#undef KREVLIN_ISA
-#endif
+#define KREVLIN_KERNEL "detail/lu_kernel.inc"
+#define KREVLIN_KERNEL_AVX2 KREVLIN_KERNEL
+#include "detail/kernel_variants.h"
 
 namespace {
 

@@ -284,14 +284,9 @@ struct Iq2apRules {
 
 // Amplitude and phase of RF waveforms: the loop once for each instruction set
 // of its table (see detail/iq2ap_kernel.inc).
-#define KREVLIN_ISA baseline
-#include "detail/iq2ap_kernel.inc"
-#undef KREVLIN_ISA
-#if KREVLIN_X86_VARIANTS
-#define KREVLIN_ISA avx2
-#include "detail/iq2ap_kernel.inc"
-#undef KREVLIN_ISA
-#endif
+#define KREVLIN_KERNEL "detail/iq2ap_kernel.inc"
+#define KREVLIN_KERNEL_AVX2 KREVLIN_KERNEL
+#include "detail/kernel_variants.h"
 
 namespace {
 
@@ -321,14 +316,9 @@ std::int16_t window_mean(const std::int16_t *data, const Window &w) noexcept
 // Windowed demodulation: the loop once for each instruction set of its table
 // (see detail/demod_kernel.inc and detail/demod_avx2.inc); all give the same
 // bits.
-#define KREVLIN_ISA baseline
-#include "detail/demod_kernel.inc"
-#undef KREVLIN_ISA
-#if KREVLIN_X86_VARIANTS
-#define KREVLIN_ISA avx2
-#include "detail/demod_avx2.inc"
-#undef KREVLIN_ISA
-#endif
+#define KREVLIN_KERNEL "detail/demod_kernel.inc"
+#define KREVLIN_KERNEL_AVX2 "detail/demod_avx2.inc"
+#include "detail/kernel_variants.h"
 
 namespace {
 

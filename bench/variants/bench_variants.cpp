@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -28,24 +29,17 @@ using krevlin::detail::isa_supported;
 constexpr std::ptrdiff_t kTaps = 32;
 const std::ptrdiff_t kSizes[] = {1024, 65536};
 
-std::vector<double> noise(std::size_t n, std::uint32_t seed)
+// n uniform values: doubles in [-1, 1), or 16-bit samples over their range.
+template <class T> std::vector<T> uniform(std::size_t n, std::uint32_t seed)
 {
+    using Dist = typename std::conditional<std::is_integral<T>::value,
+                                           std::uniform_int_distribution<int>,
+                                           std::uniform_real_distribution<double>>::type;
+    Dist dist = std::is_integral<T>::value ? Dist(-32768, 32767) : Dist(-1, 1);
     std::mt19937 gen(seed);
-    std::uniform_real_distribution<double> dist(-1.0, 1.0);
-    std::vector<double> v(n);
-    for (double &x : v) {
-        x = dist(gen);
-    }
-    return v;
-}
-
-std::vector<std::int16_t> shorts(std::size_t n, std::uint32_t seed)
-{
-    std::mt19937 gen(seed);
-    std::uniform_int_distribution<int> dist(-32768, 32767);
-    std::vector<std::int16_t> v(n);
-    for (std::int16_t &x : v) {
-        x = static_cast<std::int16_t>(dist(gen));
+    std::vector<T> v(n);
+    for (T &x : v) {
+        x = static_cast<T>(dist(gen));
     }
     return v;
 }
@@ -57,101 +51,92 @@ void per_item(benchmark::State &state, double items, const char *name)
         items, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// "kernel/isa" and, for the row the exported function runs, "/picked".
-template <class Entry>
-std::string label(const char *kernel, const krevlin::detail::VariantTable<Entry> &table,
-                  const krevlin::detail::Variant<Entry> &row)
+// One benchmark per row of table that the processor runs, named
+// "kernel/isa" (and "/picked" for the row the exported function runs); body(row)
+// gives the function that times that row.
+template <class Entry, class Body>
+void register_rows(const char *kernel, const krevlin::detail::VariantTable<Entry> &table,
+                   std::ptrdiff_t length, Body body)
 {
-    std::string s = std::string(kernel) + "/" + isa_name(row.isa);
-    if (&table.pick() == &row.entry) {
-        s += "/picked";
-    }
-    return s;
-}
-
-void register_fir()
-{
-    const auto &table = krevlin::detail::kFirVariants;
     for (const auto &row : table) {
         if (!isa_supported(row.isa)) {
             continue;
         }
-        for (bool forward : {true, false}) {
-            const std::string name = label(forward ? "fir32_forward" : "fir32_inverse", table, row);
-            const auto fn = forward ? row.entry.forward : row.entry.inverse;
-            benchmark::RegisterBenchmark(name.c_str(), [fn](benchmark::State &state) {
-                const std::ptrdiff_t n = state.range(0);
-                const auto x = noise(static_cast<std::size_t>(n), 1);
-                const auto c = noise(kTaps, 2);
-                std::vector<double> y(static_cast<std::size_t>(n));
-                for (auto _ : state) {
-                    fn(x.data(), c.data(), y.data(), n, kTaps);
-                    benchmark::DoNotOptimize(y.data());
-                    benchmark::ClobberMemory();
-                }
-                per_item(state, static_cast<double>(n - kTaps + 1), "s/output");
-            })->ArgsProduct({{kSizes[0], kSizes[1]}});
+        std::string name = std::string(kernel) + "/" + isa_name(row.isa);
+        if (&table.pick() == &row.entry) {
+            name += "/picked";
         }
+        benchmark::RegisterBenchmark(name.c_str(), body(row.entry))->Arg(length);
     }
 }
 
-void register_waveform()
+// The FIR filters with kTaps taps over n samples, ns per output.
+template <bool Forward> auto fir(const krevlin::detail::FirKernel &k)
 {
-    const auto &demod = krevlin::detail::kDemodVariants;
-    for (const auto &row : demod) {
-        if (!isa_supported(row.isa)) {
-            continue;
+    const auto fn = Forward ? k.forward : k.inverse;
+    return [fn](benchmark::State &state) {
+        const std::ptrdiff_t n = state.range(0);
+        const auto x = uniform<double>(static_cast<std::size_t>(n), 1);
+        const auto c = uniform<double>(kTaps, 2);
+        std::vector<double> y(static_cast<std::size_t>(n));
+        for (auto _ : state) {
+            fn(x.data(), c.data(), y.data(), n, kTaps);
+            benchmark::DoNotOptimize(y.data());
+            benchmark::ClobberMemory();
         }
-        const krevlin::detail::DemodKernel *k = &row.entry;
-        benchmark::RegisterBenchmark(label("demod", demod, row).c_str(),
-                                     [k](benchmark::State &state) {
-                                         const int n = static_cast<int>(state.range(0));
-                                         const auto raw = shorts(static_cast<std::size_t>(n), 3);
-                                         std::vector<std::int16_t> I(raw.size());
-                                         std::vector<std::int16_t> Q(raw.size());
-                                         for (auto _ : state) {
-                                             krevlin::detail::rf_demod(*k, raw.data(), n, 5,
-                                                                       I.data(), Q.data());
-                                             benchmark::DoNotOptimize(I.data());
-                                             benchmark::ClobberMemory();
-                                         }
-                                         per_item(state, n, "s/sample");
-                                     })
-            ->Arg(kSizes[1]);
-    }
-    const auto &iq2ap = krevlin::detail::kIq2apVariants;
-    for (const auto &row : iq2ap) {
-        if (!isa_supported(row.isa)) {
-            continue;
+        per_item(state, static_cast<double>(n - kTaps + 1), "s/output");
+    };
+}
+
+// The demodulator over n samples, ns per sample.
+auto demod(const krevlin::detail::DemodKernel &k)
+{
+    const krevlin::detail::DemodKernel *kernel = &k;
+    return [kernel](benchmark::State &state) {
+        const int n = static_cast<int>(state.range(0));
+        const auto raw = uniform<std::int16_t>(static_cast<std::size_t>(n), 3);
+        std::vector<std::int16_t> I(raw.size());
+        std::vector<std::int16_t> Q(raw.size());
+        for (auto _ : state) {
+            krevlin::detail::rf_demod(*kernel, raw.data(), n, 5, I.data(), Q.data());
+            benchmark::DoNotOptimize(I.data());
+            benchmark::ClobberMemory();
         }
-        const auto fn = row.entry.iq2ap;
-        benchmark::RegisterBenchmark(label("iq2ap", iq2ap, row).c_str(),
-                                     [fn](benchmark::State &state) {
-                                         const std::ptrdiff_t n = state.range(0);
-                                         const auto I = shorts(static_cast<std::size_t>(n), 4);
-                                         const auto Q = shorts(static_cast<std::size_t>(n), 5);
-                                         std::vector<double> amp(I.size());
-                                         std::vector<double> pha(I.size());
-                                         const volatile double scale = 0.5;
-                                         const volatile double offset = 12.5;
-                                         for (auto _ : state) {
-                                             fn(I.data(), Q.data(), n, &scale, &offset,
-                                                amp.data(), pha.data());
-                                             benchmark::DoNotOptimize(pha.data());
-                                             benchmark::ClobberMemory();
-                                         }
-                                         per_item(state, static_cast<double>(n), "s/sample");
-                                     })
-            ->Arg(kSizes[1]);
-    }
+        per_item(state, n, "s/sample");
+    };
+}
+
+// Amplitude and phase of n I/Q samples, ns per sample.
+auto iq2ap(const krevlin::detail::Iq2apKernel &k)
+{
+    const auto fn = k.iq2ap;
+    return [fn](benchmark::State &state) {
+        const std::ptrdiff_t n = state.range(0);
+        const auto I = uniform<std::int16_t>(static_cast<std::size_t>(n), 4);
+        const auto Q = uniform<std::int16_t>(static_cast<std::size_t>(n), 5);
+        std::vector<double> amp(I.size());
+        std::vector<double> pha(I.size());
+        const volatile double scale = 0.5;
+        const volatile double offset = 12.5;
+        for (auto _ : state) {
+            fn(I.data(), Q.data(), n, &scale, &offset, amp.data(), pha.data());
+            benchmark::DoNotOptimize(pha.data());
+            benchmark::ClobberMemory();
+        }
+        per_item(state, static_cast<double>(n), "s/sample");
+    };
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    register_fir();
-    register_waveform();
+    for (std::ptrdiff_t n : kSizes) {
+        register_rows("fir32_forward", krevlin::detail::kFirVariants, n, fir<true>);
+        register_rows("fir32_inverse", krevlin::detail::kFirVariants, n, fir<false>);
+    }
+    register_rows("demod", krevlin::detail::kDemodVariants, 65536, demod);
+    register_rows("iq2ap", krevlin::detail::kIq2apVariants, 65536, iq2ap);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
