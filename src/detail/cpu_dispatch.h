@@ -14,10 +14,10 @@
  * The tests walk the same tables and hold every row the processor can run to
  * the plain form of the computation, bit for bit.
  *
- * Adding a variant is its code and one row: the kernel's .inc is compiled once
- * more, between KREVLIN_VARIANT_BEGIN and KREVLIN_VARIANT_END with KREVLIN_ISA
- * naming the instruction set (detail/lanes.h), and its functions become a row
- * of the kernel's table. Instruction sets other than the baseline exist on
+ * Adding a variant is its code and one row: the kernel's .inc (its code stands
+ * between KREVLIN_VARIANT_BEGIN and KREVLIN_VARIANT_END, detail/lanes.h) is
+ * compiled once more, for the new instruction set, by detail/kernel_variants.h,
+ * and its functions become a row of the kernel's table. Instruction sets other than the baseline exist on
  * x86-64 only (KREVLIN_X86_VARIANTS); elsewhere every table has its baseline
  * row alone.
  *
