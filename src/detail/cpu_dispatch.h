@@ -84,6 +84,10 @@ inline const char *isa_name(Isa isa) noexcept
 inline bool isa_supported(Isa isa) noexcept
 {
 #if KREVLIN_X86_VARIANTS
+    // The runtime fills its record of the processor in a constructor; asking
+    // again is harmless, and makes a call from another library's constructor,
+    // which may run first, safe as well.
+    __builtin_cpu_init();
     switch (isa) {
     case Isa::avx2:
         return __builtin_cpu_supports("avx2") != 0;
