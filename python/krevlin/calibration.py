@@ -98,6 +98,23 @@ def iq_modulator_quality(sent, measured, sent_q=None, measured_q=None):
     return IQQuality(*(float(v) for v in out))
 
 
+def _correction(correction):
+    """The correction in force: None (the identity) or six reals a11, a12,
+    a21, a22, offset_i, offset_q (an :class:`IQCorrection` is six)."""
+    if correction is None:
+        return IQCorrection()
+    try:
+        values = tuple(correction)
+    except TypeError:
+        raise TypeError("correction must be an IQCorrection or six numbers, not %s"
+                        % type(correction).__name__) from None
+    if len(values) != len(IQCorrection._fields):
+        raise ValueError("correction must hold the six values %s; got %d"
+                         % (", ".join(IQCorrection._fields), len(values)))
+    return IQCorrection(*(_convert.real(v, "correction." + k)
+                          for v, k in zip(values, IQCorrection._fields)))
+
+
 def fit_iq_distortion(sent, measured, sent_q=None, measured_q=None):
     """Fit the modulator's distortion (``ORVIK_func_calibIQModDistortion``).
 
@@ -146,7 +163,9 @@ def calibrate_iq_modulator(sent, measured, correction=None, pha_imbalance_scale=
     if n > CALIB_POINT_NUM_MAX:
         raise ValueError("the calibration record holds at most %d points; got %d"
                          % (CALIB_POINT_NUM_MAX, n))
-    c = IQCorrection() if correction is None else IQCorrection(*correction)
+    c = _correction(correction)
+    pha_imbalance_scale = _convert.real(pha_imbalance_scale, "pha_imbalance_scale")
+    offset_scale = _convert.real(offset_scale, "offset_scale")
     rec = ORVIK_struc_calibIQMod()
     rec.pno = n
     rec.dataIn_I[:n] = si

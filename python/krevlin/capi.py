@@ -214,16 +214,27 @@ DECLARATIONS = {
 LIBRARY, LIBRARY_PATH = _library.load()
 
 
+_INT_RANGES = {
+    ctypes.c_int: (-2 ** 31, 2 ** 31 - 1),
+    ctypes.c_uint: (0, 2 ** 32 - 1),
+    ctypes.c_int16: (-2 ** 15, 2 ** 15 - 1),
+}
+
+
 class CFunction:
     """One C function: calls it, and turns ctypes' refusal of an argument
-    into a TypeError naming the function. ``cfunc`` is the ctypes function
-    itself; ``argtypes`` and ``restype`` are its declaration."""
+    into a TypeError naming the function. An integer argument outside its C
+    type's range is refused with ValueError (ctypes would cut it to the
+    type's width, silently). ``cfunc`` is the ctypes function itself;
+    ``argtypes`` and ``restype`` are its declaration."""
 
-    __slots__ = ("__name__", "cfunc")
+    __slots__ = ("__name__", "cfunc", "_ints")
 
     def __init__(self, name, cfunc):
         self.__name__ = name
         self.cfunc = cfunc
+        self._ints = tuple((k, _INT_RANGES[t]) for k, t in enumerate(cfunc.argtypes or ())
+                           if t in _INT_RANGES)
 
     @property
     def argtypes(self):
@@ -234,6 +245,12 @@ class CFunction:
         return self.cfunc.restype
 
     def __call__(self, *args):
+        for k, (lo, hi) in self._ints:
+            if k < len(args):
+                v = args[k]
+                if type(v) is int and not lo <= v <= hi:
+                    raise ValueError("%s, argument %d: %d is outside the C type's range "
+                                     "%d .. %d" % (self.__name__, k + 1, v, lo, hi))
         try:
             return self.cfunc(*args)
         except ctypes.ArgumentError as exc:

@@ -143,11 +143,13 @@ def fit_circle_geometric(x, y=None, max_iteration=100, tolerance=1e-12):
     :func:`fit_circle_hyper`. Returns :class:`GeometricCircle`."""
     x, y = _const_points(x, y)
     _convert.same_length("x", x, "y", y)
+    max_iteration = _convert.integer(max_iteration, "max_iteration")
+    tolerance = _convert.real(tolerance, "tolerance")
     result = np.full(3, np.nan)
     cov = np.full(9, np.nan)
     iterations = np.zeros(1, dtype=np.int32)
-    status = capi.KREV_fit_circle_geometric(x, y, x.size, result, int(max_iteration),
-                                            float(tolerance), cov, iterations)
+    status = capi.KREV_fit_circle_geometric(x, y, x.size, result, max_iteration,
+                                            tolerance, cov, iterations)
     check("KREV_fit_circle_geometric", status,
           "%d points, max_iteration %d, tolerance %r" % (x.size, max_iteration, tolerance))
     return GeometricCircle(float(result[0]), float(result[1]), float(result[2]),
@@ -197,13 +199,16 @@ def fit_circle_robust(x, y=None, xerr=3.0, yerr=3.0, aerr=1.1, max_iteration=10)
     x, y = _points(x, y)
     _convert.finite("fit_circle_robust", x, y)
     _at_least(x.size, 3, "a circle fit")
+    xerr, yerr, aerr = (_convert.real(v, k) for v, k in ((xerr, "xerr"), (yerr, "yerr"),
+                                                         (aerr, "aerr")))
+    max_iteration = _convert.integer(max_iteration, "max_iteration")
     if max_iteration < 1:
         raise ValueError("max_iteration must be at least 1 (no fit is made otherwise)")
     result = np.full(3, np.nan)
     status = capi.Orvik_common_fit_circle_opt(x, y, x.size, result, xerr, yerr, aerr,
-                                              int(max_iteration))
+                                              max_iteration)
     check("Orvik_common_fit_circle_opt", status, "%d points" % x.size)
-    kept, fits, _ = _rejection_passes(x, y, xerr, yerr, aerr, int(max_iteration))
+    kept, fits, _ = _rejection_passes(x, y, xerr, yerr, aerr, max_iteration)
     if fits == 0:
         raise ValueError("no point survives the spread test (xerr %r, yerr %r)" % (xerr, yerr))
     return RobustCircle(float(result[0]), float(result[1]), float(result[2]), kept, fits)
@@ -236,11 +241,13 @@ def poly_fit(x, y, order):
     x = _convert.doubles(x, "x")
     y = _convert.doubles(y, "y")
     _convert.same_length("x", x, "y", y)
+    _convert.finite("poly_fit: the abscissae x", x)
+    order = _convert.integer(order, "order")
     if order >= 1 and np.unique(x).size <= order and x.size > order:
         raise ValueError("poly_fit of order %d needs at least %d distinct abscissae; got %d "
                          "(the fit is singular)" % (order, order + 1, np.unique(x).size))
-    P = np.zeros(max(int(order), 0) + 1)
-    check("MATH_poly_fit", capi.MATH_poly_fit(x, y, x.size, int(order), P),
+    P = np.zeros(max(order, 0) + 1)
+    check("MATH_poly_fit", capi.MATH_poly_fit(x, y, x.size, order, P),
           "%d points, order %d" % (x.size, order))
     return P
 
@@ -255,8 +262,9 @@ def poly_fit_stable(x, y, order):
     x = _convert.doubles(x, "x")
     y = _convert.doubles(y, "y")
     _convert.same_length("x", x, "y", y)
-    P = np.zeros(max(int(order), 0) + 1)
-    check("KREV_poly_fit_stable", capi.KREV_poly_fit_stable(x, y, x.size, int(order), P),
+    order = _convert.integer(order, "order")
+    P = np.zeros(max(order, 0) + 1)
+    check("KREV_poly_fit_stable", capi.KREV_poly_fit_stable(x, y, x.size, order, P),
           "%d points, order %d" % (x.size, order))
     return P
 
@@ -268,9 +276,10 @@ def poly_val(P, x, derivative=0):
     scalar = np.ndim(x) == 0
     x = _convert.doubles(np.atleast_1d(x), "x")
     P = _convert.doubles(P, "P")
+    derivative = _convert.integer(derivative, "derivative")
     out = np.empty(x.size)
     check("MATH_poly_val_vec", capi.MATH_poly_val_vec(x, P, x.size, P.size - 1,
-                                                      int(derivative), out),
+                                                      derivative, out),
           "order %d, derivative %r" % (P.size - 1, derivative))
     return float(out[0]) if scalar else out
 
@@ -281,10 +290,11 @@ def poly_fit_index(data, order):
     The library leaves the coefficients unchanged and says nothing when the
     order is out of range, so 1 <= order < len(data) is checked here."""
     data = _convert.doubles(data, "data")
+    order = _convert.integer(order, "order")
     if not 1 <= order < data.size:
         raise ValueError("order must satisfy 1 <= order < %d (the number of samples); got %r"
                          % (data.size, order))
-    coef = np.full(int(order) + 1, np.nan)
+    coef = np.full(order + 1, np.nan)
     check("Orvik_common_poly_fit", capi.Orvik_common_poly_fit(data, data.size, int(order), coef))
     return coef
 
@@ -295,8 +305,9 @@ def derivative(data, dt):
     n-15 .. n+16 (window centre n + 0.5); the first 15 and the last 16
     elements, which the library does not write, are NaN. Needs 32 samples."""
     data = _convert.doubles(data, "data", writeable=True)
+    dt = _convert.real(dt, "dt")
     out = np.full(data.size, np.nan)
     check("Orvik_common_mea_derivative",
-          capi.Orvik_common_mea_derivative(data, out, float(dt), data.size),
+          capi.Orvik_common_mea_derivative(data, out, dt, data.size),
           "%d samples, dt %r" % (data.size, dt))
     return out

@@ -68,20 +68,15 @@ class SineFit(NamedTuple):
 
 
 def _pair(cycles, period):
-    """cycles and period as C ints; a value beyond 32 bits would be cut by
-    ctypes into another, possibly valid, pair: refused here."""
-    cycles, period = int(cycles), int(period)
-    for name, v in (("cycles", cycles), ("period", period)):
-        if not -2147483648 <= v <= 2147483647:
-            raise ValueError("%s = %d does not fit a 32-bit int" % (name, v))
-    return cycles, period
+    """cycles and period as C ints (the checked conversion)."""
+    return _convert.integer(cycles, "cycles"), _convert.integer(period, "period")
 
 
 def _start(start_index, period, negative_allowed):
     """The start index as a C int: the phase depends on it modulo the period
-    only, so a Python integer of any size is reduced first (a negative one
-    where it is refused is passed on to be refused)."""
-    start_index = int(start_index)
+    only, so an integer of any size is reduced first (a negative one where it
+    is refused is passed on to be refused)."""
+    start_index = _convert.integer(start_index, "start_index", -math.inf, math.inf)
     if period <= 0 or (start_index < 0 and not negative_allowed):
         return max(min(start_index, 2147483647), -2147483648)
     return start_index % period
@@ -107,9 +102,7 @@ def demodulate_near_iq(raw, cycles=3, period=14, start_index=0, out=None):
         I = np.zeros(n)
         Q = np.zeros(n)
     else:
-        I, Q = out
-        I = _convert.output(I, np.float64, n, "out[0] (I)")
-        Q = _convert.output(Q, np.float64, n, "out[1] (Q)")
+        I, Q = _convert.output_pair(out, np.float64, n, raw)
     cycles, period = _pair(cycles, period)
     check("KREV_demodNearIQ",
           capi.KREV_demodNearIQ(raw, n, cycles, period, _start(start_index, period, False),

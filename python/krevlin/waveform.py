@@ -89,6 +89,8 @@ def iq_to_amp_pha(I, Q, amp_scale=1.0, pha_offset_deg=0.0):
     I = _convert.samples(I, "I")
     Q = _convert.samples(Q, "Q")
     _convert.same_length("I", I, "Q", Q)
+    amp_scale = _convert.real(amp_scale, "amp_scale")
+    pha_offset_deg = _convert.real(pha_offset_deg, "pha_offset_deg")
     n = I.size
     amp = np.empty(n)
     pha = np.empty(n)
@@ -126,14 +128,13 @@ def demodulate(raw, scheme="windowed", demod_index=0, amp_scale=1.0, pha_offset_
     """
     _check_scheme(scheme)
     raw = _convert.samples(raw, "raw")
+    demod_index = _convert.integer(demod_index, "demod_index")
     n = raw.size
     if out is None:
         I = np.zeros(n, np.int16)
         Q = np.zeros(n, np.int16)
     else:
-        I, Q = out
-        I = _convert.output(I, np.int16, n, "out[0] (I)")
-        Q = _convert.output(Q, np.int16, n, "out[1] (Q)")
+        I, Q = _convert.output_pair(out, np.int16, n, raw)
     _demod_arrays(raw, scheme, demod_index, I, Q)
     amp, pha = iq_to_amp_pha(I, Q, amp_scale, pha_offset_deg)
     return Demodulated(I, Q, amp, pha)
@@ -151,7 +152,10 @@ def averaging_window(sample_freq_mhz, sample_delay_ns, avg_start_ns, avg_time_ns
     the library refuses the window (non-finite setting, a start or length
     beyond 32 bits, a start before sample 0). A length <= 0 is an empty window.
     """
-    values = (sample_freq_mhz, sample_delay_ns, avg_start_ns, avg_time_ns)
+    values = tuple(_convert.real(v, k) for v, k in (
+        (sample_freq_mhz, "sample_freq_mhz"), (sample_delay_ns, "sample_delay_ns"),
+        (avg_start_ns, "avg_start_ns"), (avg_time_ns, "avg_time_ns")))
+    sample_freq_mhz, sample_delay_ns, avg_start_ns, avg_time_ns = values
     if not all(math.isfinite(v) for v in values):
         return None
     start = (avg_start_ns - sample_delay_ns) * sample_freq_mhz / 1000.0
@@ -166,11 +170,46 @@ def averaging_window(sample_freq_mhz, sample_delay_ns, avg_start_ns, avg_time_ns
     return start, length
 
 
-def _field(name):
-    """A property reading and writing the record's field ``name``."""
+def _field(name, label, convert=_convert.real):
+    """A property reading and writing the record's field ``name`` (its
+    Python name ``label``), through the checked conversion."""
     return property(lambda self: getattr(self.record, name),
-                    lambda self, value: setattr(self.record, name, value),
+                    lambda self, value: setattr(self.record, name, convert(value, label)),
                     doc="the record's %s" % name)
+
+
+def _window_field(name, label, flag):
+    """A window setting: a real, or None for the default (the whole
+    acquisition, as the tool does); ``flag`` records whether it was set."""
+    def set_(self, value):
+        if value is None:
+            setattr(self, flag, False)
+        else:
+            setattr(self.record, name, _convert.real(value, label))
+            setattr(self, flag, True)
+    return property(lambda self: getattr(self.record, name), set_,
+                    doc="the record's %s (None: the whole acquisition)" % name)
+
+
+def _fmt(v):
+    """A double as the tool prints it (shortest round trip, no trailing .0)."""
+    text = repr(float(v))
+    return text[:-2] if text.endswith(".0") else text
+
+
+def whole_length_ns(sample_freq_mhz, count):
+    """avgTime_ns whose truncated length in samples is exactly ``count``, as
+    the tool forms the window over the whole acquisition."""
+    t = count * 1000.0 / sample_freq_mhz
+    for _ in range(64):
+        if int(sample_freq_mhz * t / 1000.0) >= count:
+            break
+        t = math.nextafter(t, math.inf)
+    for _ in range(64):
+        if int(sample_freq_mhz * t / 1000.0) <= count:
+            break
+        t = math.nextafter(t, -math.inf)
+    return t
 
 
 class _Channel:
@@ -182,19 +221,20 @@ class _Channel:
     def __init__(self, sample_freq_mhz, sample_delay_ns, avg_start_ns, avg_time_ns,
                  amp_scale, ch_id):
         self.record = self._record_type()
+        self._start_given = self._length_given = False
         check(self._init, getattr(capi, self._init)(self.record, 0))
-        self.record.chId = ch_id
+        self.record.chId = _convert.integer(ch_id, "ch_id", 0, 2 ** 32 - 1)
         self.sample_freq_mhz = sample_freq_mhz
         self.sample_delay_ns = sample_delay_ns
         self.avg_start_ns = avg_start_ns
         self.avg_time_ns = avg_time_ns
         self.amp_scale = amp_scale
 
-    sample_freq_mhz = _field("sampleFreq_MHz")
-    sample_delay_ns = _field("sampleDelay_ns")
-    avg_start_ns = _field("avgStartTime_ns")
-    avg_time_ns = _field("avgTime_ns")
-    amp_scale = _field("ampScale")
+    sample_freq_mhz = _field("sampleFreq_MHz", "sample_freq_mhz")
+    sample_delay_ns = _field("sampleDelay_ns", "sample_delay_ns")
+    avg_start_ns = _window_field("avgStartTime_ns", "avg_start_ns", "_start_given")
+    avg_time_ns = _window_field("avgTime_ns", "avg_time_ns", "_length_given")
+    amp_scale = _field("ampScale", "amp_scale")
 
     @property
     def point_num(self):
@@ -212,10 +252,42 @@ class _Channel:
         self.record.pointNum = raw.size
 
     def window(self):
-        """The averaging window in samples, see :func:`averaging_window`."""
+        """The averaging window in samples, see :func:`averaging_window`
+        (settings left at None are those of the whole acquisition)."""
+        self._settle_window()
         rec = self.record
         return averaging_window(rec.sampleFreq_MHz, rec.sampleDelay_ns,
                                 rec.avgStartTime_ns, rec.avgTime_ns)
+
+    def _settle_window(self):
+        """Settings left at None: from sample 0 (or the start given) to the
+        last sample loaded, as the tool's default window."""
+        rec = self.record
+        if not self._start_given:
+            rec.avgStartTime_ns = rec.sampleDelay_ns
+        if not self._length_given:
+            last = min(max(rec.pointNum, 0), ORVIK_WF_POINT_NUM_MAX)
+            f = rec.sampleFreq_MHz
+            start = (rec.avgStartTime_ns - rec.sampleDelay_ns) * f / 1000.0
+            first = int(start) if 0.0 < start < last else 0
+            rec.avgTime_ns = whole_length_ns(f, last - first) if math.isfinite(f) and f else 0.0
+
+    def _checked_window(self):
+        """The window, refused with the tool's words when the caller set it
+        and it holds no sample (the record would average nothing into 0)."""
+        w = self.window()
+        if w is None or w[1] >= 1:
+            return w
+        rec = self.record
+        start, length = w
+        exact = (rec.avgStartTime_ns - rec.sampleDelay_ns) * rec.sampleFreq_MHz / 1000.0
+        if int(exact) + int(rec.sampleFreq_MHz * rec.avgTime_ns / 1000.0) > ORVIK_WF_POINT_NUM_MAX:
+            raise ValueError("the averaging window holds no sample: it starts at sample %d, "
+                             "where the record's cut leaves none of its %d samples"
+                             % (start, ORVIK_WF_POINT_NUM_MAX))
+        raise ValueError("the averaging window holds no sample (avg_time_ns %s ns is less "
+                         "than one sample at %s MHz)"
+                         % (_fmt(rec.avgTime_ns), _fmt(rec.sampleFreq_MHz)))
 
     def time_ns(self, count=None):
         """Time of each sample on the window's time axis, ns:
@@ -238,16 +310,16 @@ class RFWaveform(_Channel):
     _record_type = ORVIK_struc_RFWaveform
     _init = "ORVIK_initRFWaveform"
 
-    def __init__(self, sample_freq_mhz, sample_delay_ns=0.0, avg_start_ns=0.0,
-                 avg_time_ns=0.0, amp_scale=1.0, pha_offset_deg=0.0, demod_index=0,
+    def __init__(self, sample_freq_mhz, sample_delay_ns=0.0, avg_start_ns=None,
+                 avg_time_ns=None, amp_scale=1.0, pha_offset_deg=0.0, demod_index=0,
                  ch_id=0):
         super().__init__(sample_freq_mhz, sample_delay_ns, avg_start_ns, avg_time_ns,
                          amp_scale, ch_id)
         self.pha_offset_deg = pha_offset_deg
         self.demod_index = demod_index
 
-    pha_offset_deg = _field("phaOffset_deg")
-    demod_index = _field("demodCoefIdCur")
+    pha_offset_deg = _field("phaOffset_deg", "pha_offset_deg")
+    demod_index = _field("demodCoefIdCur", "demod_index", _convert.integer)
 
     def demodulate(self, scheme="windowed"):
         """Demodulate ``wfRaw`` into ``wfI``, ``wfQ``: ``ORVIK_RFWaveformDemod``
@@ -268,7 +340,9 @@ class RFWaveform(_Channel):
         check("ORVIK_RFWaveformIQ2AP", capi.ORVIK_RFWaveformIQ2AP(self.record))
 
     def average(self):
-        """``ORVIK_RFWaveformAvg``: the window means; returns :class:`Average`."""
+        """``ORVIK_RFWaveformAvg``: the window means; returns :class:`Average`.
+        An empty window the caller set raises ValueError."""
+        self._checked_window()
         rec = self.record
         check("ORVIK_RFWaveformAvg", capi.ORVIK_RFWaveformAvg(rec),
               "window start %r ns, length %r ns" % (rec.avgStartTime_ns, rec.avgTime_ns))
@@ -281,6 +355,7 @@ class RFWaveform(_Channel):
         the means not truncated. Returns :class:`Average` (I and Q are not
         whole counts here). An empty or refused window, or a negative
         ``demod_index``, raises :class:`krevlin.KrevlinError`."""
+        self._settle_window()
         rec = self.record
         out = [ctypes.c_double(math.nan) for _ in range(4)]
         check("KREV_RFWaveformAvgFull",
@@ -317,8 +392,8 @@ class AnalogWaveform(_Channel):
     _record_type = ORVIK_struc_analogWaveform
     _init = "ORVIK_initAnalogWaveform"
 
-    def __init__(self, sample_freq_mhz, sample_delay_ns=0.0, avg_start_ns=0.0,
-                 avg_time_ns=0.0, amp_scale=1.0, ch_id=0):
+    def __init__(self, sample_freq_mhz, sample_delay_ns=0.0, avg_start_ns=None,
+                 avg_time_ns=None, amp_scale=1.0, ch_id=0):
         super().__init__(sample_freq_mhz, sample_delay_ns, avg_start_ns, avg_time_ns,
                          amp_scale, ch_id)
 
@@ -327,7 +402,9 @@ class AnalogWaveform(_Channel):
         check("ORVIK_analogWaveformScale", capi.ORVIK_analogWaveformScale(self.record))
 
     def average(self):
-        """``ORVIK_analogWaveformAvg``: ampScale x the truncated window mean of wfRaw."""
+        """``ORVIK_analogWaveformAvg``: ampScale x the truncated window mean of
+        wfRaw. An empty window the caller set raises ValueError."""
+        self._checked_window()
         check("ORVIK_analogWaveformAvg", capi.ORVIK_analogWaveformAvg(self.record))
         return self.record.avgData
 
