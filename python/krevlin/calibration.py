@@ -17,7 +17,12 @@ from . import _convert, capi
 from .errors import check
 from .types import CALIB_POINT_NUM_MAX, ORVIK_struc_calibIQMod
 
-__all__ = ["IQCorrection", "IQDistortion", "CalibrationStep", "IQQuality",
+#: The recommended scales of a calibration step, those of the tool: the
+#: fitted offsets are cancelled (-1), the phase imbalance taken whole (1).
+DEFAULT_OFFSET_SCALE = -1.0
+DEFAULT_PHA_IMBALANCE_SCALE = 1.0
+
+__all__ = ["DEFAULT_OFFSET_SCALE", "DEFAULT_PHA_IMBALANCE_SCALE", "IQCorrection", "IQDistortion", "CalibrationStep", "IQQuality",
            "fit_iq_distortion", "calibrate_iq_modulator", "iq_modulator_quality"]
 
 
@@ -141,8 +146,9 @@ def fit_iq_distortion(sent, measured, sent_q=None, measured_q=None):
     return IQDistortion(*(float(v) for v in out))
 
 
-def calibrate_iq_modulator(sent, measured, correction=None, pha_imbalance_scale=1.0,
-                           offset_scale=1.0, sent_q=None, measured_q=None):
+def calibrate_iq_modulator(sent, measured, correction=None,
+                           pha_imbalance_scale=DEFAULT_PHA_IMBALANCE_SCALE,
+                           offset_scale=DEFAULT_OFFSET_SCALE, sent_q=None, measured_q=None):
     """One calibration step (``ORVIK_appl_calibIQMod`` on a calibration record).
 
     ``sent``: the set points (before the correction), ``measured``: the points
@@ -150,8 +156,8 @@ def calibrate_iq_modulator(sent, measured, correction=None, pha_imbalance_scale=
     most 360 points. ``correction``: the :class:`IQCorrection` in force (the
     identity by default). ``pha_imbalance_scale`` multiplies the fitted phase
     imbalance before it enters the correction; ``offset_scale`` multiplies the
-    fitted offsets before they are added to the offsets in force (-1 removes
-    them when the drive is C x setpoint + offset).
+    fitted offsets before they are added to the offsets in force (the default,
+    -1, removes them when the drive is C x setpoint + offset, as the tool does).
     Returns :class:`CalibrationStep` with the new correction.
     """
     si, sq = _convert.iq_pair(sent, sent_q, "sent")

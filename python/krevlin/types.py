@@ -285,7 +285,8 @@ MAJOR_ROW = 1
 # ---------------------------------------------------------------------------
 # Records
 
-ORVIK_WF_POINT_NUM_MAX = 65536
+from ._constants import ORVIK_WF_POINT_NUM_MAX  # noqa: E402  (the header's macro)
+
 CALIB_POINT_NUM_MAX = 360
 
 

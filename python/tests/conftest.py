@@ -55,3 +55,13 @@ def python_dir():
 def library_path():
     from krevlin import capi
     return capi.LIBRARY._name
+
+
+@pytest.fixture(scope="session")
+def tool():
+    """The build's krevlin tool (KREVLIN_TOOL, or build/default's)."""
+    path = os.environ.get("KREVLIN_TOOL",
+                          os.path.join(REPO_DIR, "build", "default", "tools", "krevlin", "krevlin"))
+    if not os.path.isfile(path):
+        pytest.skip("the krevlin tool is not built (%s)" % path)
+    return path

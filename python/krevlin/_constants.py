@@ -1,0 +1,11 @@
+# SPDX-License-Identifier: BSD-3-Clause
+"""The numeric macros of the library's headers, as Python constants.
+
+Generated from the headers by python/generate_constants.cmake at configure
+time (the build tree's python/krevlin/_constants.py); this committed copy is
+the one the package carries, and a test proves it equal to the generated one.
+Do not edit: change the header and copy the generated file here.
+"""
+
+# Orvik_signalProcess.h
+ORVIK_WF_POINT_NUM_MAX = 65536
