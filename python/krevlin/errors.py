@@ -26,11 +26,6 @@ class KrevlinError(RuntimeError):
         super().__init__(text)
 
 
-_NULL = "a null record or array"
-_COUNT = "a count or index out of range, or counts that do not fit together"
-_HEAP = "a heap array cannot be made or released, or an inner step failed"
-_GENERIC = {1: _NULL, 2: _COUNT, 3: _HEAP}
-
 _CREATE_ADAPTER = {1: "pointNum <= 0 (nothing made)", 2: "no array could be made"}
 _DELETE_ADAPTER = {1: "the pointer was already null (nothing released)"}
 _COPY_ADAPTER = {1: "destBuf or srcBuf is null", 2: "pointNum <= 0", 3: "the copy failed"}
@@ -203,15 +198,14 @@ STATUS_MEANINGS = {
 
 
 def meaning(function, status):
-    """What ``status`` means when ``function`` returns it."""
+    """What ``status`` means when ``function`` returns it, as its header
+    documents it (a test holds :data:`STATUS_MEANINGS` to the headers)."""
     if status == 0:
         return "success"
     text = STATUS_MEANINGS.get(function, {}).get(status)
     if text is not None:
         return text
-    if status == -1:
-        return "refused or failed (the RF module's -1)"
-    return _GENERIC.get(status, "a status the library does not document")
+    return "status %d, which the header of %s does not document" % (status, function)
 
 
 def check(function, status, detail=None):

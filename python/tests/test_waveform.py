@@ -269,11 +269,13 @@ def test_statuses_become_exceptions():
         wf.load(np.zeros(65537, np.int16))
 
 
-def test_every_status_has_a_meaning():
+def test_every_status_has_a_meaning(header_statuses):
     for name, (restype, _) in capi.DECLARATIONS.items():
         if restype is capi.ctypes.c_int:
-            for status in (-1, 1, 2, 3):
-                assert krevlin.meaning(name, status)
+            for status in header_statuses[name] - {0}:
+                assert status in krevlin.errors.STATUS_MEANINGS[name], (name, status)
+                assert krevlin.meaning(name, status) == \
+                    krevlin.errors.STATUS_MEANINGS[name][status]
     assert krevlin.meaning("MEMM_buffer_init", 4) == "sel is not 0, 1 or 2"
     krevlin.check("MATH_poly_fit", 0)
 
