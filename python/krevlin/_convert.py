@@ -76,8 +76,15 @@ def _exact_in_double(array, name):
                                  % (name, v))
 
 
-def _as_array(value, name):
+def _as_array(value, name, batch=False):
     array = value if isinstance(value, np.ndarray) else np.asarray(value)
+    if batch:
+        if array.ndim < 1:
+            raise TypeError("%s must be an array of shape (..., samples); got a scalar" % name)
+        if array.shape[-1] > INT32_MAX:
+            raise ValueError("%s has %d samples per pulse; the library counts in 32 bits"
+                             % (name, array.shape[-1]))
+        return array
     if array.ndim != 1:
         raise TypeError("%s must be a 1-D array; got shape %s" % (name, array.shape))
     if array.size > INT32_MAX:
@@ -91,9 +98,11 @@ def _usable(array, dtype, writeable):
             and (array.flags.writeable or not writeable))
 
 
-def doubles(value, name, writeable=False):
-    """``value`` as a 1-D float64 array the library can read (see the module)."""
-    array = _as_array(value, name)
+def doubles(value, name, writeable=False, batch=False):
+    """``value`` as a float64 array the library can read (see the module):
+    1-D, or of shape (..., samples) with ``batch`` (then C-contiguous, so
+    that every pulse is one block)."""
+    array = _as_array(value, name, batch)
     if _usable(array, np.float64, writeable):
         return array
     if array.dtype.kind not in "iuf" or not np.can_cast(array.dtype, np.float64, "safe"):
@@ -103,9 +112,15 @@ def doubles(value, name, writeable=False):
     return np.array(array, dtype=np.float64, order="C", copy=True)
 
 
-def samples(value, name, writeable=False):
-    """``value`` as a 1-D int16 array of digitiser samples (see the module)."""
-    array = _as_array(value, name)
+def rows(array):
+    """A C-contiguous array of shape (..., n) as (pulses, n), a view."""
+    return array.reshape(int(np.prod(array.shape[:-1], dtype=np.int64)), array.shape[-1])
+
+
+def samples(value, name, writeable=False, batch=False):
+    """``value`` as an int16 array of digitiser samples (see the module): 1-D,
+    or of shape (..., samples) with ``batch``."""
+    array = _as_array(value, name, batch)
     if _usable(array, np.int16, writeable):
         return array
     if array.dtype.kind not in "iu":
@@ -140,14 +155,18 @@ def iq_pair(points, q, name):
     return i, q
 
 
-def output(array, dtype, count, name):
-    """Check a caller's output array (never converted)."""
+def output(array, dtype, count, name, shape=None):
+    """Check a caller's output array (never converted): 1-D of ``count``
+    elements, or of ``shape``."""
     if not isinstance(array, np.ndarray):
         raise TypeError("%s must be a numpy array, not %s" % (name, type(array).__name__))
     if array.dtype != np.dtype(dtype):
         raise TypeError("%s must have dtype %s, not %s (it is written in place, so it "
                         "cannot be converted)" % (name, np.dtype(dtype), array.dtype))
-    if array.ndim != 1 or array.size != count:
+    if shape is not None:
+        if array.shape != tuple(shape):
+            raise TypeError("%s must have shape %s; got %s" % (name, tuple(shape), array.shape))
+    elif array.ndim != 1 or array.size != count:
         raise TypeError("%s must be 1-D with %d elements; got shape %s"
                         % (name, count, array.shape))
     if not (array.flags.c_contiguous and array.flags.aligned):
@@ -157,13 +176,13 @@ def output(array, dtype, count, name):
     return array
 
 
-def output_pair(out, dtype, count, *inputs):
-    """A caller's ``out=(I, Q)``: two checked output arrays, distinct from
-    each other and from the inputs."""
+def output_pair(out, dtype, shape, *inputs):
+    """A caller's ``out=(I, Q)``: two checked output arrays of ``shape``,
+    distinct from each other and from the inputs."""
     if not isinstance(out, (tuple, list)) or len(out) != 2:
         raise TypeError("out must be a pair (I, Q) of arrays")
-    I = output(out[0], dtype, count, "out[0] (I)")
-    Q = output(out[1], dtype, count, "out[1] (Q)")
+    I = output(out[0], dtype, None, "out[0] (I)", shape)
+    Q = output(out[1], dtype, None, "out[1] (Q)", shape)
     distinct_outputs([("out[0] (I)", I), ("out[1] (Q)", Q)],
                      [("the input", a) for a in inputs])
     return I, Q

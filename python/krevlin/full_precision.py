@@ -25,7 +25,7 @@ from typing import NamedTuple
 
 import numpy as np
 
-from . import _convert, capi
+from . import _batch, _convert, capi
 from .errors import check
 
 __all__ = ["NearIQ", "SineFit", "demodulate_near_iq", "fit_sine"]
@@ -82,7 +82,7 @@ def _start(start_index, period, negative_allowed):
     return start_index % period
 
 
-def demodulate_near_iq(raw, cycles=3, period=14, start_index=0, out=None):
+def demodulate_near_iq(raw, cycles=3, period=14, start_index=0, out=None, workers=None):
     """Windowed demodulation at cycles/period in double precision
     (``KREV_demodNearIQ``).
 
@@ -91,48 +91,72 @@ def demodulate_near_iq(raw, cycles=3, period=14, start_index=0, out=None):
     first ``period`` - 1 outputs sum a window still filling. For 3/14 these
     are ``ORVIK_rfDemod``'s outputs before their 16-bit conversion.
 
-    ``raw``: 16-bit samples, any length (converted as :func:`krevlin.demodulate`
-    says). ``start_index`` (>= 0, any size): the coefficient index of ``raw[0]``.
-    ``out``: optionally ``(I, Q)``, two float64 arrays of ``raw``'s length
-    written in place. Returns :class:`NearIQ`.
+    ``raw``: 16-bit samples of shape (..., samples), any length, each pulse
+    (all axes but the last) demodulated on its own (converted as
+    :func:`krevlin.demodulate` says). ``start_index`` (>= 0, any size): the
+    coefficient index of each pulse's first sample. ``out``: optionally
+    ``(I, Q)``, two float64 arrays of ``raw``'s shape written in place.
+    ``workers``: threads over the pulses (None: one per processor).
+    Returns :class:`NearIQ`.
     """
-    raw = _convert.samples(raw, "raw")
-    n = raw.size
+    raw = _convert.samples(raw, "raw", batch=True)
+    n = raw.shape[-1]
     if out is None:
-        I = np.zeros(n)
-        Q = np.zeros(n)
+        I = np.zeros(raw.shape)
+        Q = np.zeros(raw.shape)
     else:
-        I, Q = _convert.output_pair(out, np.float64, n, raw)
+        I, Q = _convert.output_pair(out, np.float64, raw.shape, raw)
     cycles, period = _pair(cycles, period)
-    check("KREV_demodNearIQ",
-          capi.KREV_demodNearIQ(raw, n, cycles, period, _start(start_index, period, False),
-                                I, Q),
-          "%d samples, %d/%d, start_index %d" % (n, cycles, period, start_index))
+    start = _start(start_index, period, False)
+    raw2, I2, Q2 = (_convert.rows(a) for a in (raw, I, Q))
+
+    def work(pulses):
+        for p in pulses:
+            check("KREV_demodNearIQ",
+                  capi.KREV_demodNearIQ(raw2[p], n, cycles, period, start, I2[p], Q2[p]),
+                  "%d samples, %d/%d, start_index %d" % (n, cycles, period, start_index))
+
+    _batch.run(raw2.shape[0], work, workers)
     return NearIQ(I, Q)
 
 
-def fit_sine(data, cycles=3, period=14, start_index=0):
+def fit_sine(data, cycles=3, period=14, start_index=0, workers=None):
     """Least-squares fit data[n] ~ I cos(theta_n) + Q sin(theta_n) + offset at
     the known frequency cycles/period (``KREV_fitSine``).
 
-    ``data``: at least 3 samples. An int16 array goes to ``KREV_fitSine_short``
-    without a copy (the same results as the same values as doubles); other
-    real data is taken as float64 (converted once if needed). ``start_index``:
-    any integer, the index of ``data[0]`` on the reference phase. A window so
-    short against the period that the system is singular raises
-    :class:`krevlin.KrevlinError` (status 3). Returns :class:`SineFit`.
+    ``data``: at least 3 samples, of shape (..., samples): each pulse (all
+    axes but the last) is fitted on its own, over ``workers`` threads (None:
+    one per processor). An int16 array goes to ``KREV_fitSine_short`` without
+    a copy (the same results as the same values as doubles); other real data
+    is taken as float64 (converted once if needed). ``start_index``: any
+    integer, the index of each pulse's first sample on the reference phase. A
+    window so short against the period that the system is singular raises
+    :class:`krevlin.KrevlinError` (status 3). Returns :class:`SineFit`, of
+    floats for 1-D data, else of arrays of shape (...,).
     """
     array = data if isinstance(data, np.ndarray) else np.asarray(data)
     if array.dtype == np.int16:
-        values = _convert.samples(array, "data")
+        values = _convert.samples(array, "data", batch=True)
         name = "KREV_fitSine_short"
     else:
-        values = _convert.doubles(array, "data")
+        values = _convert.doubles(array, "data", batch=True)
         name = "KREV_fitSine"
     cycles, period = _pair(cycles, period)
-    res = [ctypes.c_double(math.nan) for _ in range(4)]
-    status = getattr(capi, name)(values, values.size, cycles, period,
-                                 _start(start_index, period, True),
-                                 *(ctypes.byref(r) for r in res))
-    check(name, status, "%d samples, %d/%d" % (values.size, cycles, period))
-    return SineFit(*(r.value for r in res))
+    start = _start(start_index, period, True)
+    n = values.shape[-1]
+    rows = _convert.rows(values)
+    res = np.full((4, rows.shape[0]), np.nan)
+    func = getattr(capi, name)
+
+    def work(pulses):
+        out = [ctypes.c_double(math.nan) for _ in range(4)]
+        refs = [ctypes.byref(r) for r in out]
+        for p in pulses:
+            check(name, func(rows[p], n, cycles, period, start, *refs),
+                  "%d samples, %d/%d" % (n, cycles, period))
+            res[:, p] = [r.value for r in out]
+
+    _batch.run(rows.shape[0], work, workers)
+    if values.ndim == 1:
+        return SineFit(*(float(v) for v in res[:, 0]))
+    return SineFit(*(r.reshape(values.shape[:-1]) for r in res))

@@ -19,16 +19,16 @@ Every result is the library's own, bit for bit. A failure status becomes a
 
 import ctypes
 import math
-from typing import NamedTuple, Tuple
+from typing import NamedTuple, Optional, Tuple
 
 import numpy as np
 
-from . import _convert, capi
+from . import _batch, _convert, capi
 from .errors import check
 from .types import ORVIK_WF_POINT_NUM_MAX, ORVIK_struc_analogWaveform, ORVIK_struc_RFWaveform
 
-__all__ = ["Demodulated", "Average", "Acquisition", "demodulate", "iq_to_amp_pha",
-           "averaging_window", "RFWaveform", "AnalogWaveform", "SCHEMES"]
+__all__ = ["Demodulated", "Average", "Acquisition", "Settings", "PulseFigures", "PULSE_DTYPE",
+           "demodulate", "iq_to_amp_pha", "averaging_window", "RFWaveform", "AnalogWaveform", "SCHEMES"]
 
 SCHEMES = ("windowed", "iq")
 
@@ -64,6 +64,58 @@ class Acquisition(NamedTuple):
     time_ns: np.ndarray
 
 
+class Settings(NamedTuple):
+    """The settings of an RF channel (:class:`RFWaveform`), a small value
+    that pickles (the archive road ships it to its workers). A window
+    setting of None: the whole acquisition, as the tool's default."""
+    sample_freq_mhz: float
+    sample_delay_ns: float = 0.0
+    avg_start_ns: Optional[float] = None
+    avg_time_ns: Optional[float] = None
+    amp_scale: float = 1.0
+    pha_offset_deg: float = 0.0
+    demod_index: int = 0
+
+
+class PulseFigures(NamedTuple):
+    """One pulse's summary, the figures of the tool's ``--pulses`` rows:
+    its index, the window (first sample, length), the window means (I, Q,
+    amplitude, phase in degrees) and the stability over the window: the
+    standard deviation (divided by n) and the peak-to-peak of the per-sample
+    amplitude in per cent of the window's mean amplitude, and of the
+    per-sample phase in degrees, each phase taken relative to the window's
+    mean phase and wrapped into [-180, 180). ``PulseFigures(*row)`` of a row
+    of :data:`PULSE_DTYPE`; ``_asdict()`` feeds ``pandas.DataFrame`` row-wise."""
+    pulse: int
+    windowStart: int
+    windowLength: int
+    avgDataI: float
+    avgDataQ: float
+    avgDataAmp: float
+    avgDataPha_deg: float
+    ampStd_pct: float
+    ampPtp_pct: float
+    phaStd_deg: float
+    phaPtp_deg: float
+
+
+#: The dtype of a table of :class:`PulseFigures`, field for field.
+PULSE_DTYPE = np.dtype([(name, np.int64 if name in ("pulse", "windowStart", "windowLength")
+                         else np.float64) for name in PulseFigures._fields])
+
+
+def _stability(amp, pha, mean_amp, mean_pha):
+    """The four stability figures of one window (see :class:`PulseFigures`)."""
+    if amp.size == 0:
+        return (math.nan,) * 4
+    rel = np.mod(pha - mean_pha + 180.0, 360.0) - 180.0
+    rel[rel >= 180.0] -= 360.0                  # a mod rounded up to 360
+    with np.errstate(divide="ignore", invalid="ignore"):
+        scale = np.float64(100.0) / np.float64(mean_amp)
+    return (float(np.std(amp)) * scale, float(np.ptp(amp)) * scale,
+            float(np.std(rel)), float(np.ptp(rel)))
+
+
 def _check_scheme(scheme):
     if scheme not in SCHEMES:
         raise ValueError("scheme must be one of %s, not %r" % (", ".join(SCHEMES), scheme))
@@ -78,26 +130,17 @@ def _demod_arrays(raw, scheme, demod_index, I, Q):
         check("ORVIK_rfDemod_IQ", capi.ORVIK_rfDemod_IQ(raw, n, I, Q), "%d samples" % n)
 
 
-def iq_to_amp_pha(I, Q, amp_scale=1.0, pha_offset_deg=0.0):
-    """Amplitude and phase of 16-bit I/Q arrays of any length, by the record's
-    conversion ``ORVIK_RFWaveformIQ2AP``: amp = sqrt(I^2 + Q^2) x amp_scale,
-    phase in degrees + pha_offset_deg brought into [-180, 180].
-
-    ``I`` and ``Q``: 16-bit samples (converted as :mod:`krevlin._convert` says).
-    Returns ``(amp, pha_deg)``, two new float64 arrays.
-    """
-    I = _convert.samples(I, "I")
-    Q = _convert.samples(Q, "Q")
-    _convert.same_length("I", I, "Q", Q)
-    amp_scale = _convert.real(amp_scale, "amp_scale")
-    pha_offset_deg = _convert.real(pha_offset_deg, "pha_offset_deg")
-    n = I.size
-    amp = np.empty(n)
-    pha = np.empty(n)
+def _iq_record():
     rec = ORVIK_struc_RFWaveform()
     check("ORVIK_initRFWaveform", capi.ORVIK_initRFWaveform(rec, 0))
-    rec.ampScale = amp_scale
-    rec.phaOffset_deg = pha_offset_deg
+    return rec
+
+
+def _iq2ap(rec, I, Q, amp, pha):
+    """amp and pha of one pulse by ``ORVIK_RFWaveformIQ2AP`` on ``rec``
+    (scales set), 65536 samples at a time: it works sample by sample, so the
+    result does not depend on the split."""
+    n = I.size
     wfI, wfQ, wfAmp, wfPha = rec.wfI, rec.wfQ, rec.wfAmp, rec.wfPha_deg
     for lo in range(0, n, ORVIK_WF_POINT_NUM_MAX):
         hi = min(n, lo + ORVIK_WF_POINT_NUM_MAX)
@@ -108,35 +151,85 @@ def iq_to_amp_pha(I, Q, amp_scale=1.0, pha_offset_deg=0.0):
         check("ORVIK_RFWaveformIQ2AP", capi.ORVIK_RFWaveformIQ2AP(rec))
         amp[lo:hi] = wfAmp[:k]
         pha[lo:hi] = wfPha[:k]
+
+
+def _scaled_record(amp_scale, pha_offset_deg):
+    rec = _batch.thread_record(_iq_record, "iq_record")
+    rec.ampScale = amp_scale
+    rec.phaOffset_deg = pha_offset_deg
+    return rec
+
+
+def iq_to_amp_pha(I, Q, amp_scale=1.0, pha_offset_deg=0.0, workers=None):
+    """Amplitude and phase of 16-bit I/Q arrays by the record's conversion
+    ``ORVIK_RFWaveformIQ2AP``: amp = sqrt(I^2 + Q^2) x amp_scale, phase in
+    degrees + pha_offset_deg brought into [-180, 180].
+
+    ``I`` and ``Q``: 16-bit samples of one shape (..., samples), any length
+    (converted as :mod:`krevlin._convert` says); pulses (all axes but the
+    last) are shared out over ``workers`` threads (None: one per processor).
+    Returns ``(amp, pha_deg)``, two new float64 arrays of that shape.
+    """
+    I = _convert.samples(I, "I", batch=True)
+    Q = _convert.samples(Q, "Q", batch=True)
+    if I.shape != Q.shape:
+        raise ValueError("I and Q differ in shape (%s and %s)" % (I.shape, Q.shape))
+    amp_scale = _convert.real(amp_scale, "amp_scale")
+    pha_offset_deg = _convert.real(pha_offset_deg, "pha_offset_deg")
+    amp = np.empty(I.shape)
+    pha = np.empty(I.shape)
+    I2, Q2, amp2, pha2 = (_convert.rows(a) for a in (I, Q, amp, pha))
+
+    def work(pulses):
+        rec = _scaled_record(amp_scale, pha_offset_deg)
+        for p in pulses:
+            _iq2ap(rec, I2[p], Q2[p], amp2[p], pha2[p])
+
+    _batch.run(I2.shape[0], work, workers)
     return amp, pha
 
 
 def demodulate(raw, scheme="windowed", demod_index=0, amp_scale=1.0, pha_offset_deg=0.0,
-               out=None):
+               out=None, workers=None):
     """Demodulate raw digitiser samples into I, Q, amplitude and phase.
 
-    ``raw``: 16-bit samples, any length (an int16 array passes without a copy;
-    other integer arrays and lists whose values fit 16 bits are converted once;
-    floating-point data is refused with TypeError).
+    ``raw``: 16-bit samples of shape (..., samples), any length, worked along
+    the last axis: each pulse (each row of a 2-D pulses x samples array) is
+    demodulated on its own, exactly as alone (an int16 array passes without
+    a copy; other integer arrays and lists whose values fit 16 bits are
+    converted once; floating-point data is refused with TypeError).
     ``scheme``: ``"windowed"`` (IF = 3/14 of the sampling frequency, 14-sample
     window, ``ORVIK_rfDemod``; ``demod_index`` is the coefficient index of
-    ``raw[0]``) or ``"iq"`` (IF = 1/4, ``ORVIK_rfDemod_IQ``, at least 4 samples,
-    the last three outputs copy the one before them).
-    ``out``: optionally ``(I, Q)``, two int16 arrays of ``raw``'s length that
+    the first sample of each pulse) or ``"iq"`` (IF = 1/4,
+    ``ORVIK_rfDemod_IQ``, at least 4 samples, the last three outputs copy the
+    one before them).
+    ``out``: optionally ``(I, Q)``, two int16 arrays of ``raw``'s shape that
     receive the demodulated samples in place (checked, never converted).
-    Returns :class:`Demodulated`.
+    ``workers``: threads the pulses are shared out over (None: one per
+    processor; the results do not depend on it).
+    Returns :class:`Demodulated` (arrays of ``raw``'s shape).
     """
     _check_scheme(scheme)
-    raw = _convert.samples(raw, "raw")
+    raw = _convert.samples(raw, "raw", batch=True)
     demod_index = _convert.integer(demod_index, "demod_index")
-    n = raw.size
+    amp_scale = _convert.real(amp_scale, "amp_scale")
+    pha_offset_deg = _convert.real(pha_offset_deg, "pha_offset_deg")
     if out is None:
-        I = np.zeros(n, np.int16)
-        Q = np.zeros(n, np.int16)
+        I = np.zeros(raw.shape, np.int16)
+        Q = np.zeros(raw.shape, np.int16)
     else:
-        I, Q = _convert.output_pair(out, np.int16, n, raw)
-    _demod_arrays(raw, scheme, demod_index, I, Q)
-    amp, pha = iq_to_amp_pha(I, Q, amp_scale, pha_offset_deg)
+        I, Q = _convert.output_pair(out, np.int16, raw.shape, raw)
+    amp = np.empty(raw.shape)
+    pha = np.empty(raw.shape)
+    raw2, I2, Q2, amp2, pha2 = (_convert.rows(a) for a in (raw, I, Q, amp, pha))
+
+    def work(pulses):
+        rec = _scaled_record(amp_scale, pha_offset_deg)
+        for p in pulses:
+            _demod_arrays(raw2[p], scheme, demod_index, I2[p], Q2[p])
+            _iq2ap(rec, I2[p], Q2[p], amp2[p], pha2[p])
+
+    _batch.run(raw2.shape[0], work, workers)
     return Demodulated(I, Q, amp, pha)
 
 
@@ -364,16 +457,102 @@ class RFWaveform(_Channel):
               % (rec.avgStartTime_ns, rec.avgTime_ns, rec.demodCoefIdCur))
         return Average(*(v.value for v in out))
 
-    def process(self, raw, scheme="windowed"):
-        """The whole road on one acquisition: load, demodulate, amplitude and
-        phase, window average. Returns :class:`Acquisition` (copies)."""
+    @property
+    def settings(self) -> "Settings":
+        """The channel's settings as :class:`Settings` (window settings left
+        to the default are None); ``RFWaveform(**settings._asdict())`` makes
+        the same channel."""
+        return Settings(self.sample_freq_mhz, self.sample_delay_ns,
+                        self.avg_start_ns if self._start_given else None,
+                        self.avg_time_ns if self._length_given else None,
+                        self.amp_scale, self.pha_offset_deg, self.demod_index)
+
+    def _clone(self):
+        return RFWaveform(**self.settings._asdict())
+
+    def _process_one(self, raw, scheme):
         self.load(raw)
         self.demodulate(scheme)
         self.iq_to_amp_pha()
-        avg = self.average()
-        n = self.point_num
-        return Acquisition(self.I.copy(), self.Q.copy(), self.amp.copy(),
-                           self.pha_deg.copy(), avg, self.window(), self.time_ns(n))
+        return self.average()
+
+    def process(self, raw, scheme="windowed", workers=None):
+        """The whole road: load, demodulate, amplitude and phase, window
+        average. ``raw``: one acquisition (1-D, at most 65536 samples) or
+        pulses of shape (..., samples), each through the record on its own,
+        over ``workers`` threads (None: one per processor; each thread works
+        on a record of its own with these settings). Returns
+        :class:`Acquisition` (copies; per-sample arrays of ``raw``'s shape,
+        the means as arrays of shape (...,) for pulses)."""
+        _check_scheme(scheme)
+        raw = _convert.samples(raw, "raw", batch=True)
+        if raw.ndim == 1:
+            avg = self._process_one(raw, scheme)
+            n = self.point_num
+            return Acquisition(self.I.copy(), self.Q.copy(), self.amp.copy(),
+                               self.pha_deg.copy(), avg, self.window(), self.time_ns(n))
+        shape = raw.shape
+        raw2 = _convert.rows(raw)
+        I = np.empty(raw2.shape, np.int16)
+        Q = np.empty(raw2.shape, np.int16)
+        amp = np.empty(raw2.shape)
+        pha = np.empty(raw2.shape)
+        means = np.empty((4, raw2.shape[0]))
+
+        def work(pulses):
+            wf = self._clone()
+            for p in pulses:
+                means[:, p] = wf._process_one(raw2[p], scheme)
+                I[p], Q[p], amp[p], pha[p] = wf.I, wf.Q, wf.amp, wf.pha_deg
+
+        _batch.run(raw2.shape[0], work, workers)
+        probe = self._clone()
+        probe.load(raw2[0] if raw2.shape[0] else np.zeros(shape[-1], np.int16))
+        return Acquisition(I.reshape(shape), Q.reshape(shape), amp.reshape(shape),
+                           pha.reshape(shape), Average(*(m.reshape(shape[:-1]) for m in means)),
+                           probe.window(), probe.time_ns(shape[-1]))
+
+    def pulse_figures(self, raw, full_precision=False, workers=None):
+        """Per-pulse figures of ``raw`` (shape (..., samples), at most 65536
+        samples a pulse): a structured array of shape (...,) and dtype
+        :data:`PULSE_DTYPE`, a row per pulse as :class:`PulseFigures` names
+        them: the window, its means (the record road's whole counts, or with
+        ``full_precision`` those of ``KREV_RFWaveformAvgFull``) and the
+        stability over the window (see :class:`PulseFigures`). Pulses are
+        shared out over ``workers`` threads; every row is the one the pulse
+        alone gives. ``pandas.DataFrame(table)`` takes the result as it is."""
+        raw = _convert.samples(raw, "raw", batch=True)
+        raw2 = _convert.rows(raw)
+        table = np.zeros(raw2.shape[0], PULSE_DTYPE)
+
+        def work(pulses):
+            wf = self._clone()
+            for p in pulses:
+                table[p] = wf._figures(raw2[p], full_precision)
+                table[p]["pulse"] = p
+
+        _batch.run(raw2.shape[0], work, workers)
+        return table.reshape(raw.shape[:-1])
+
+    def _figures(self, raw, full_precision):
+        """One pulse's row of :meth:`pulse_figures` (``pulse`` left 0)."""
+        if full_precision:
+            self.load(raw)
+            avg = self.average_full()
+            start, length = self.window()
+            near = np.empty((2, raw.size))
+            check("KREV_demodNearIQ",
+                  capi.KREV_demodNearIQ(self.record.wfRaw, raw.size, 3, 14, self.demod_index,
+                                        near[0], near[1]))
+            wI, wQ = near[:, start:start + length]
+            amp = np.sqrt(wI * wI + wQ * wQ) * self.amp_scale
+            pha = np.degrees(np.arctan2(wQ, wI)) + self.pha_offset_deg
+        else:
+            avg = self._process_one(raw, "windowed")
+            start, length = self.window()
+            amp = self.amp[start:start + length]
+            pha = self.pha_deg[start:start + length]
+        return (0, start, length) + tuple(avg) + _stability(amp, pha, avg.amp, avg.pha_deg)
 
     def _used(self, name):
         n = min(max(self.record.pointNum, 0), ORVIK_WF_POINT_NUM_MAX)

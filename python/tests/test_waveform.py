@@ -309,7 +309,7 @@ def test_convertible_samples_give_the_same_result(convertible):
     ([0.5] * 100, "16-bit integer samples"),
     (np.zeros(100, np.complex128), "16-bit integer samples"),
     (np.zeros(100, bool), "16-bit integer samples"),
-    (np.zeros((10, 10), np.int16), "1-D"),
+    (np.int16(5), r"shape \(\.\.\., samples\)"),
 ])
 def test_samples_that_would_change_are_refused(bad, message):
     with pytest.raises(TypeError, match=message):
