@@ -24,6 +24,7 @@ import ctypes
 import numpy as np
 
 from . import _library
+from ._prototypes import PROTOTYPES
 from .types import (MATH_DATA_COMPLEX, MATH_DATA_MATRIX, MEMM_DATA_CIRCULAR_BUF,
                     ORVIK_struc_RFWaveform, ORVIK_struc_analogWaveform,
                     ORVIK_struc_calibIQMod, array_of)
@@ -260,6 +261,14 @@ class CFunction:
         return "<C function %s>" % self.__name__
 
 
+def _documented(name):
+    """A CFunction class of one function, whose docstring is its C prototype
+    and its header's one-line description (help() and the doc tools read it)."""
+    proto, text, header = PROTOTYPES[name]
+    doc = "%s\n\n%s (%s)" % (proto, text, header)
+    return type(name, (CFunction,), {"__doc__": doc, "__slots__": ()})
+
+
 def _declare():
     missing = []
     for name, (restype, argtypes) in DECLARATIONS.items():
@@ -270,7 +279,7 @@ def _declare():
             continue
         func.restype = restype
         func.argtypes = argtypes
-        globals()[name] = CFunction(name, func)
+        globals()[name] = _documented(name)(name, func)
     if missing:
         raise ImportError("%s does not export %d function(s) of the interface: %s "
                           "(an older or foreign build?)"
