@@ -56,7 +56,8 @@ def main(argv=None):
     ax.set_ylabel("Q")
     ax.grid(alpha=0.3)
     ax.legend(loc="upper center", fontsize=8, bbox_to_anchor=(0.5, -0.1), ncol=1)
-    ax.set_title("Circle fit of an I/Q cloud (%d fits)" % robust.fits, fontsize=10)
+    ax.set_title("Circle fit of an I/Q cloud (%d of %d points kept)"
+                 % (robust.kept.sum(), robust.kept.size), fontsize=10)
     return _figure.save(fig, args, plt, "circle.png")
 
 

@@ -208,13 +208,3 @@ def finite(name, *arrays):
     for a in arrays:
         if not np.all(np.isfinite(a)):
             raise ValueError("%s holds NaN or infinite values" % name)
-
-
-def spans_a_plane(name, x, y):
-    """Refuse points that all lie on one straight line (or fewer than three):
-    the library's least-squares solve would return a meaningless result for
-    them without saying so."""
-    finite(name, x, y)
-    if x.size < 3 or np.linalg.matrix_rank(np.column_stack([x - x.mean(), y - y.mean()])) < 2:
-        raise ValueError("%s: the points lie on one straight line (or are fewer than "
-                         "three), so the fit is singular" % name)

@@ -32,6 +32,10 @@ PROTOTYPES = {
         'int KREV_RFWaveformAvgFull(const ORVIK_struc_RFWaveform *wf, double *avgI, double *avgQ, double *avgAmp, double *avgPha_deg)',
         'Full-precision window average of an RF record.',
         'KREV_signalProcess.h'),
+    'KREV_RFWaveformWindow': (
+        'int KREV_RFWaveformWindow(const ORVIK_struc_RFWaveform *rec, int pointNum, int *start, int *length)',
+        "The averaging window ORVIK_RFWaveformAvg forms from the record's settings, for an array of pointNum samples: start = (int)((avgStartTime_ns - sampleDelay_ns) * sampleFreq_MHz / 1000), length = (int)(sampleFreq_MHz * avgTime_ns / 1000), truncated toward zero, and a window running past the array (start + length > pointNum) cut to end one sample short of the last, length = pointNum - 1 - start, exactly as the record cuts at its index 65535 (a window ending exactly at the last sample is kept whole).",
+        'KREV_checks.h'),
     'KREV_calibIQMod_quality': (
         'int KREV_calibIQMod_quality(const double *dataIn_I, const double *dataIn_Q, const double *dataOut_I, const double *dataOut_Q, int pno, double *evm_percent, double *irr_dB, double *lo_dBc)',
         'Quality figures of an IQ modulator from the points sent and measured.',
@@ -56,6 +60,14 @@ PROTOTYPES = {
         'int KREV_fit_circle_hyper(const double *x, const double *y, int pointNum, double *result)',
         'Hyper algebraic circle fit (Al-Sharadqah and Chernov, 2009).',
         'KREV_fitting.h'),
+    'KREV_fit_circle_opt_kept': (
+        'int KREV_fit_circle_opt_kept(double *x, double *y, int point_num, double *result, double xerr_threshold, double yerr_threshold, double aerr_threshold, int max_iteration, unsigned char *kept, int *keptNum)',
+        'Orvik_common_fit_circle_opt, and which points its last pass kept.',
+        'KREV_checks.h'),
+    'KREV_fit_conditioning': (
+        'int KREV_fit_conditioning(const double *x, const double *y, int pointNum, int model, double *rcond)',
+        "How well a set of points determines a circle or a cosine fit: the reciprocal condition number rcond = s_min / s_max of the fit's design matrix, s its singular values; in [0, 1], 1 perfectly conditioned, 0 for an exactly degenerate set (rounding may leave some 1e-16 instead).",
+        'KREV_checks.h'),
     'KREV_poly_fit_stable': (
         'int KREV_poly_fit_stable(const double *X0, const double *Y0, int pointNum, int polyOrder, double *P)',
         'Least-squares polynomial through the points (X0[i], Y0[i]), with the coefficient order, refusals and statuses of MATH_poly_fit, but solved through a Householder QR factorisation of the Vandermonde matrix.',

@@ -13,14 +13,15 @@ from typing import NamedTuple
 
 import numpy as np
 
-from . import _convert, capi
+from . import _constants, _convert, capi, _verdicts
 from .errors import check
 from .types import CALIB_POINT_NUM_MAX, ORVIK_struc_calibIQMod
 
-#: The recommended scales of a calibration step, those of the tool: the
-#: fitted offsets are cancelled (-1), the phase imbalance taken whole (1).
-DEFAULT_OFFSET_SCALE = -1.0
-DEFAULT_PHA_IMBALANCE_SCALE = 1.0
+#: The recommended scales of a calibration step, the header's (KREV_defaults.h)
+#: and so the tool's: the fitted offsets are cancelled (-1), the phase
+#: imbalance taken whole (1).
+DEFAULT_OFFSET_SCALE = float(_constants.KREV_CALIB_OFFSET_SCALE_DEFAULT)
+DEFAULT_PHA_IMBALANCE_SCALE = float(_constants.KREV_CALIB_PHA_IMBALANCE_SCALE_DEFAULT)
 
 __all__ = ["DEFAULT_OFFSET_SCALE", "DEFAULT_PHA_IMBALANCE_SCALE", "IQCorrection", "IQDistortion", "CalibrationStep", "IQQuality",
            "fit_iq_distortion", "calibrate_iq_modulator", "iq_modulator_quality"]
@@ -136,7 +137,8 @@ def fit_iq_distortion(sent, measured, sent_q=None, measured_q=None):
     mi, mq = _convert.iq_pair(measured, measured_q, "measured")
     _convert.same_length("sent", si, "measured", mi)
     _convert.finite("measured", mi, mq)
-    _convert.spans_a_plane("sent", si, sq)
+    _verdicts.at_least_three("sent", si.size)
+    _verdicts.circle_fit_allowed("sent", si, sq)
     # The C function takes non-const pointers: read-only inputs are copied.
     si, sq, mi, mq = (_convert.doubles(a, "points", writeable=True) for a in (si, sq, mi, mq))
     out = np.full(6, np.nan)
@@ -164,7 +166,8 @@ def calibrate_iq_modulator(sent, measured, correction=None,
     mi, mq = _convert.iq_pair(measured, measured_q, "measured")
     _convert.same_length("sent", si, "measured", mi)
     _convert.finite("measured", mi, mq)
-    _convert.spans_a_plane("sent", si, sq)
+    _verdicts.at_least_three("sent", si.size)
+    _verdicts.circle_fit_allowed("sent", si, sq)
     n = si.size
     if n > CALIB_POINT_NUM_MAX:
         raise ValueError("the calibration record holds at most %d points; got %d"

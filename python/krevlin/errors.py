@@ -192,6 +192,15 @@ STATUS_MEANINGS = {
     "KREV_demodNearIQ": {
         -1: "a null array, pointNum <= 0, a cycles/period pair outside 0 < 2 cycles < "
             "period with gcd(cycles, period) = 1, or startIndex < 0 (nothing written)"},
+    "KREV_fit_conditioning": {
+        1: "x or rcond is null, or y is null for the circle model",
+        2: "pointNum < 3 or an unknown model (rcond not written)",
+        3: "a coordinate is not finite, or a phase so large its radians overflow (rcond 0)"},
+    "KREV_fit_circle_opt_kept": {1: "point_num < 1, or a work array cannot be made "
+                                    "(result as it was, kept and keptNum not written)"},
+    "KREV_RFWaveformWindow": {
+        -1: "a null pointer, pointNum < 1, a window setting not finite, a start or length "
+            "beyond 32 bits, or a start before sample 0 (nothing written)"},
     "KREV_fitSine": _SINE_FIT,
     "KREV_fitSine_short": _SINE_FIT,
 }

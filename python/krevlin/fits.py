@@ -12,7 +12,7 @@ from typing import NamedTuple
 
 import numpy as np
 
-from . import _convert, capi
+from . import _convert, _verdicts, capi
 from .errors import check
 
 __all__ = ["Circle", "RobustCircle", "GeometricCircle", "Cosine", "fit_circle",
@@ -36,14 +36,13 @@ class Circle(NamedTuple):
 
 
 class RobustCircle(NamedTuple):
-    """The outlier-rejecting fit: the circle of the last fit, ``kept`` (a bool
-    per point: True for the points still in use at the end) and ``fits`` (the
-    number of fits made)."""
+    """The outlier-rejecting fit: the circle of the last fit and ``kept`` (a
+    bool per point: True for the points still in use at the end, as the
+    library reports them)."""
     x0: float
     y0: float
     radius: float
     kept: np.ndarray
-    fits: int
 
     @property
     def circle(self):
@@ -110,7 +109,9 @@ def fit_circle(x, y=None, method="kasa"):
     if method != "kasa":
         raise ValueError("method must be one of %s; got %r" % (", ".join(CIRCLE_METHODS), method))
     x, y = _points(x, y)
-    _convert.spans_a_plane("fit_circle", x, y)
+    _convert.same_length("x", x, "y", y)
+    _verdicts.at_least_three("fit_circle", x.size)
+    _verdicts.circle_fit_allowed("fit_circle", x, y)
     result = np.full(3, np.nan)
     check("Orvik_common_fit_circle", capi.Orvik_common_fit_circle(x, y, x.size, result))
     return Circle(*(float(v) for v in result))
@@ -128,6 +129,7 @@ def fit_circle_hyper(x, y=None):
     :class:`KrevlinError` (statuses 3 and 2). Returns :class:`Circle`."""
     x, y = _const_points(x, y)
     _convert.same_length("x", x, "y", y)
+    _verdicts.circle_fit_allowed("fit_circle_hyper", x, y)
     result = np.full(3, np.nan)
     check("KREV_fit_circle_hyper", capi.KREV_fit_circle_hyper(x, y, x.size, result),
           "%d points" % x.size)
@@ -143,6 +145,7 @@ def fit_circle_geometric(x, y=None, max_iteration=100, tolerance=1e-12):
     :func:`fit_circle_hyper`. Returns :class:`GeometricCircle`."""
     x, y = _const_points(x, y)
     _convert.same_length("x", x, "y", y)
+    _verdicts.circle_fit_allowed("fit_circle_geometric", x, y)
     max_iteration = _convert.integer(max_iteration, "max_iteration")
     tolerance = _convert.real(tolerance, "tolerance")
     result = np.full(3, np.nan)
@@ -156,47 +159,21 @@ def fit_circle_geometric(x, y=None, max_iteration=100, tolerance=1e-12):
                            cov.reshape(3, 3), int(iterations[0]))
 
 
-def _rejection_passes(x, y, xerr, yerr, aerr, max_iteration):
-    """The passes of Orvik_common_fit_circle_opt, made with the library's own
-    statistics and circle fit, to know which points they reject."""
-    n = x.size
-    lim_x = capi.MATH_statistic_std(x, n) * xerr
-    lim_y = capi.MATH_statistic_std(y, n) * yerr
-    avg_x = capi.MATH_statistic_avg(x, n)
-    avg_y = capi.MATH_statistic_avg(y, n)
-    kept = ~((np.abs(x - avg_x) > lim_x) | (np.abs(y - avg_y) > lim_y))
-    result = np.full(3, np.nan)
-    fits = 0
-    while fits < max_iteration:
-        use = np.flatnonzero(kept)
-        if use.size == 0:
-            break
-        x1 = np.ascontiguousarray(x[use])
-        y1 = np.ascontiguousarray(y[use])
-        check("Orvik_common_fit_circle", capi.Orvik_common_fit_circle(x1, y1, use.size, result))
-        fits += 1
-        dx = x - result[0]
-        dy = y - result[1]
-        out = kept & (np.sqrt(dx * dx + dy * dy) / result[2] > aerr)
-        if not out.any():
-            break
-        kept &= ~out
-    return kept, fits, result
-
-
 def fit_circle_robust(x, y=None, xerr=3.0, yerr=3.0, aerr=1.1, max_iteration=10):
-    """Circle fit with outlier rejection (``Orvik_common_fit_circle_opt``).
+    """Circle fit with outlier rejection (``KREV_fit_circle_opt_kept``, which
+    is ``Orvik_common_fit_circle_opt`` and also reports the points kept).
 
     First every point farther from the mean than ``xerr`` (``yerr``) standard
     deviations in x (in y) is rejected; then up to ``max_iteration`` passes fit
     the remaining points and reject those farther than ``aerr`` radii from
     the centre, until a pass rejects nothing. The circle is the library's
-    result; ``kept`` comes from the same passes made with the library's own
-    statistics and circle fit (they reproduce its circle bit for bit).
-    Raises ValueError when ``max_iteration`` < 1 or no point survives the
-    spread test. Returns :class:`RobustCircle`.
+    result; ``kept`` the points its last pass kept. Raises ValueError when
+    ``max_iteration`` < 1, when fewer than 3 points are kept, or when the
+    kept points are too close to a line (the library's verdict). Returns
+    :class:`RobustCircle`.
     """
     x, y = _points(x, y)
+    _convert.same_length("x", x, "y", y)
     _convert.finite("fit_circle_robust", x, y)
     _at_least(x.size, 3, "a circle fit")
     xerr, yerr, aerr = (_convert.real(v, k) for v, k in ((xerr, "xerr"), (yerr, "yerr"),
@@ -205,13 +182,19 @@ def fit_circle_robust(x, y=None, xerr=3.0, yerr=3.0, aerr=1.1, max_iteration=10)
     if max_iteration < 1:
         raise ValueError("max_iteration must be at least 1 (no fit is made otherwise)")
     result = np.full(3, np.nan)
-    status = capi.Orvik_common_fit_circle_opt(x, y, x.size, result, xerr, yerr, aerr,
-                                              max_iteration)
-    check("Orvik_common_fit_circle_opt", status, "%d points" % x.size)
-    kept, fits, _ = _rejection_passes(x, y, xerr, yerr, aerr, max_iteration)
-    if fits == 0:
-        raise ValueError("no point survives the spread test (xerr %r, yerr %r)" % (xerr, yerr))
-    return RobustCircle(float(result[0]), float(result[1]), float(result[2]), kept, fits)
+    kept = np.zeros(x.size, np.uint8)
+    kept_num = np.full(1, -1, np.int32)
+    status = capi.KREV_fit_circle_opt_kept(x, y, x.size, result, xerr, yerr, aerr,
+                                           max_iteration, kept, kept_num)
+    check("KREV_fit_circle_opt_kept", status, "%d points" % x.size)
+    k = int(kept_num[0])
+    if k < 3:
+        raise ValueError("fit_circle_robust: %d point%s kept (xerr %r, yerr %r, aerr %r); a "
+                         "circle needs 3" % (k, "" if k == 1 else "s", xerr, yerr, aerr))
+    use = kept.astype(bool)
+    _verdicts.circle_fit_allowed("fit_circle_robust (kept points)", np.ascontiguousarray(x[use]),
+                                 np.ascontiguousarray(y[use]))
+    return RobustCircle(float(result[0]), float(result[1]), float(result[2]), use)
 
 
 def fit_cosine(pha_deg, value):
@@ -223,9 +206,8 @@ def fit_cosine(pha_deg, value):
     val = _convert.doubles(value, "value", writeable=True)
     _convert.same_length("pha_deg", pha, "value", val)
     _convert.finite("fit_cosine", pha, val)
-    if np.unique(np.mod(pha, 360.0)).size < 3:
-        raise ValueError("fit_cosine needs at least three distinct phases (modulo 360 "
-                         "degrees); the fit is singular otherwise")
+    _verdicts.at_least_three("fit_cosine", pha.size)
+    _verdicts.cosine_fit_allowed("fit_cosine", pha)
     out = np.full(3, np.nan)
     status = capi.Orvik_common_fitCos(pha, val, pha.size, out[0:1], out[1:2], out[2:3])
     check("Orvik_common_fitCos", status, "%d points" % pha.size)

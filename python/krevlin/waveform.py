@@ -233,34 +233,35 @@ def demodulate(raw, scheme="windowed", demod_index=0, amp_scale=1.0, pha_offset_
     return Demodulated(I, Q, amp, pha)
 
 
-def _fits_int32(v):
-    return -2147483649.0 < v < 2147483648.0
+_INT32_MAX = 2 ** 31 - 1
 
 
-def averaging_window(sample_freq_mhz, sample_delay_ns, avg_start_ns, avg_time_ns):
-    """The averaging window in samples, ``(start, length)``, as the record's
-    averages form it (Orvik_signalProcess.h): start = trunc((avg_start_ns -
-    sample_delay_ns) x f / 1000), length = trunc(f x avg_time_ns / 1000), a
-    window running past 65536 samples cut to end at index 65534. ``None`` when
-    the library refuses the window (non-finite setting, a start or length
-    beyond 32 bits, a start before sample 0). A length <= 0 is an empty window.
+def _library_window(values, point_num):
+    """``KREV_RFWaveformWindow`` of the four window settings (doubles) for
+    ``point_num`` samples: ``(start, length)``, or None when refused."""
+    rec = _batch.thread_record(ORVIK_struc_RFWaveform, "window_record")
+    (rec.sampleFreq_MHz, rec.sampleDelay_ns, rec.avgStartTime_ns, rec.avgTime_ns) = values
+    out = np.zeros(2, np.int32)
+    if capi.KREV_RFWaveformWindow(rec, point_num, out[0:1], out[1:2]) != 0:
+        return None
+    return int(out[0]), int(out[1])
+
+
+def averaging_window(sample_freq_mhz, sample_delay_ns, avg_start_ns, avg_time_ns,
+                     point_num=ORVIK_WF_POINT_NUM_MAX):
+    """The averaging window in samples, ``(start, length)``, as the library
+    forms it for ``point_num`` samples (``KREV_RFWaveformWindow``; the
+    default 65536 is the record's own window, that of ``ORVIK_RFWaveformAvg``):
+    start = trunc((avg_start_ns - sample_delay_ns) x f / 1000), length =
+    trunc(f x avg_time_ns / 1000), a window running past the samples cut to
+    end one short of the last. ``None`` when the library refuses the window
+    (non-finite setting, a start or length beyond 32 bits, a start before
+    sample 0). An empty window has length 0.
     """
     values = tuple(_convert.real(v, k) for v, k in (
         (sample_freq_mhz, "sample_freq_mhz"), (sample_delay_ns, "sample_delay_ns"),
         (avg_start_ns, "avg_start_ns"), (avg_time_ns, "avg_time_ns")))
-    sample_freq_mhz, sample_delay_ns, avg_start_ns, avg_time_ns = values
-    if not all(math.isfinite(v) for v in values):
-        return None
-    start = (avg_start_ns - sample_delay_ns) * sample_freq_mhz / 1000.0
-    length = sample_freq_mhz * avg_time_ns / 1000.0
-    if not (_fits_int32(start) and _fits_int32(length)):
-        return None
-    start, length = int(start), int(length)      # int() truncates toward zero
-    if start < 0:
-        return None
-    if start + length > ORVIK_WF_POINT_NUM_MAX:
-        length = ORVIK_WF_POINT_NUM_MAX - 1 - start
-    return start, length
+    return _library_window(values, _convert.integer(point_num, "point_num", 1, _INT32_MAX))
 
 
 def _field(name, label, convert=_convert.real):
@@ -290,16 +291,23 @@ def _fmt(v):
     return text[:-2] if text.endswith(".0") else text
 
 
-def whole_length_ns(sample_freq_mhz, count):
-    """avgTime_ns whose truncated length in samples is exactly ``count``, as
-    the tool forms the window over the whole acquisition."""
-    t = count * 1000.0 / sample_freq_mhz
+def _whole_length_ns(values, count):
+    """avgTime_ns whose window, by the library's rule, holds exactly
+    ``count`` samples (the tool's window over the whole acquisition):
+    count x 1000 / f, moved by ulps until the truncated length is count."""
+    f = values[0]
+    t = count * 1000.0 / f
+
+    def length(t):
+        w = _library_window((f, 0.0, 0.0, t), _INT32_MAX)
+        return -1 if w is None else w[1]
+
     for _ in range(64):
-        if int(sample_freq_mhz * t / 1000.0) >= count:
+        if length(t) >= count:
             break
         t = math.nextafter(t, math.inf)
     for _ in range(64):
-        if int(sample_freq_mhz * t / 1000.0) <= count:
+        if length(t) <= count:
             break
         t = math.nextafter(t, -math.inf)
     return t
@@ -344,13 +352,15 @@ class _Channel:
         self.record.wfRaw[:raw.size] = raw
         self.record.pointNum = raw.size
 
+    def _settings4(self):
+        rec = self.record
+        return (rec.sampleFreq_MHz, rec.sampleDelay_ns, rec.avgStartTime_ns, rec.avgTime_ns)
+
     def window(self):
-        """The averaging window in samples, see :func:`averaging_window`
+        """The record's averaging window in samples, see :func:`averaging_window`
         (settings left at None are those of the whole acquisition)."""
         self._settle_window()
-        rec = self.record
-        return averaging_window(rec.sampleFreq_MHz, rec.sampleDelay_ns,
-                                rec.avgStartTime_ns, rec.avgTime_ns)
+        return _library_window(self._settings4(), ORVIK_WF_POINT_NUM_MAX)
 
     def _settle_window(self):
         """Settings left at None: from sample 0 (or the start given) to the
@@ -360,10 +370,12 @@ class _Channel:
             rec.avgStartTime_ns = rec.sampleDelay_ns
         if not self._length_given:
             last = min(max(rec.pointNum, 0), ORVIK_WF_POINT_NUM_MAX)
-            f = rec.sampleFreq_MHz
-            start = (rec.avgStartTime_ns - rec.sampleDelay_ns) * f / 1000.0
-            first = int(start) if 0.0 < start < last else 0
-            rec.avgTime_ns = whole_length_ns(f, last - first) if math.isfinite(f) and f else 0.0
+            values = self._settings4()
+            w = _library_window(values[:3] + (0.0,), _INT32_MAX)
+            first = w[0] if w is not None and w[0] < last else 0
+            f = values[0]
+            rec.avgTime_ns = (_whole_length_ns(values, last - first)
+                              if math.isfinite(f) and f > 0 and last > first else 0.0)
 
     def _checked_window(self):
         """The window, refused with the tool's words when the caller set it
@@ -371,13 +383,12 @@ class _Channel:
         w = self.window()
         if w is None or w[1] >= 1:
             return w
-        rec = self.record
-        start, length = w
-        exact = (rec.avgStartTime_ns - rec.sampleDelay_ns) * rec.sampleFreq_MHz / 1000.0
-        if int(exact) + int(rec.sampleFreq_MHz * rec.avgTime_ns / 1000.0) > ORVIK_WF_POINT_NUM_MAX:
+        uncut = _library_window(self._settings4(), _INT32_MAX)
+        if uncut is not None and uncut[1] >= 1:
             raise ValueError("the averaging window holds no sample: it starts at sample %d, "
                              "where the record's cut leaves none of its %d samples"
-                             % (start, ORVIK_WF_POINT_NUM_MAX))
+                             % (w[0], ORVIK_WF_POINT_NUM_MAX))
+        rec = self.record
         raise ValueError("the averaging window holds no sample (avg_time_ns %s ns is less "
                          "than one sample at %s MHz)"
                          % (_fmt(rec.avgTime_ns), _fmt(rec.sampleFreq_MHz)))

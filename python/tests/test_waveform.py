@@ -176,7 +176,7 @@ def test_window_average_against_numpy(settings, window):
 @pytest.mark.parametrize("settings, window, message", [
     ((100.0, 0.0, 1000.0, 0.0), (100, 0),
      r"holds no sample \(avg_time_ns 0 ns is less than one sample at 100 MHz\)"),
-    ((100.0, 0.0, 1000.0, -50.0), (100, -5),
+    ((100.0, 0.0, 1000.0, -50.0), (100, 0),
      r"holds no sample \(avg_time_ns -50 ns is less than one sample at 100 MHz\)"),
     ((100.0, 0.0, 1000.0, 9.5), (100, 0),
      r"holds no sample \(avg_time_ns 9.5 ns is less than one sample at 100 MHz\)"),
