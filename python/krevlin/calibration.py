@@ -9,9 +9,10 @@ drive = C x setpoint + offset (:meth:`IQCorrection.apply`).
 """
 
 import math
-from typing import NamedTuple
+from typing import NamedTuple, Optional, Sequence
 
 import numpy as np
+from numpy.typing import ArrayLike
 
 from . import _constants, _convert, capi, _verdicts
 from .errors import check
@@ -37,18 +38,18 @@ class IQCorrection(NamedTuple):
     offset_q: float = 0.0
 
     @classmethod
-    def identity(cls):
+    def identity(cls) -> "IQCorrection":
         return cls()
 
     @property
-    def matrix(self):
+    def matrix(self) -> np.ndarray:
         return np.array([[self.a11, self.a12], [self.a21, self.a22]])
 
     @property
-    def offset(self):
+    def offset(self) -> complex:
         return complex(self.offset_i, self.offset_q)
 
-    def apply(self, setpoints):
+    def apply(self, setpoints: ArrayLike) -> np.ndarray:
         """The drive for complex set points: C x (I, Q) + offset, as a complex array."""
         s = np.asarray(setpoints, dtype=complex)
         i = self.a11 * s.real + self.a12 * s.imag + self.offset_i
@@ -67,7 +68,7 @@ class IQDistortion(NamedTuple):
     amp_imbalance: float
 
     @property
-    def gain(self):
+    def gain(self) -> complex:
         return complex(self.ki, self.kq)
 
 
@@ -86,7 +87,8 @@ class IQQuality(NamedTuple):
     lo_dbc: float
 
 
-def iq_modulator_quality(sent, measured, sent_q=None, measured_q=None):
+def iq_modulator_quality(sent: ArrayLike, measured: ArrayLike, sent_q: Optional[ArrayLike] = None,
+                         measured_q: Optional[ArrayLike] = None) -> IQQuality:
     """Quality figures of the modulator (``KREV_calibIQMod_quality``): the
     affine model measured = M x sent + (k, l) fitted as the calibration fits
     it, then the residual EVM, the image-rejection ratio of M and the carrier
@@ -121,7 +123,8 @@ def _correction(correction):
                           for v, k in zip(values, IQCorrection._fields)))
 
 
-def fit_iq_distortion(sent, measured, sent_q=None, measured_q=None):
+def fit_iq_distortion(sent: ArrayLike, measured: ArrayLike, sent_q: Optional[ArrayLike] = None,
+                      measured_q: Optional[ArrayLike] = None) -> IQDistortion:
     """Fit the modulator's distortion (``ORVIK_func_calibIQModDistortion``).
 
     ``sent``, ``measured``: complex arrays of I + jQ of one length, or give the
@@ -148,9 +151,12 @@ def fit_iq_distortion(sent, measured, sent_q=None, measured_q=None):
     return IQDistortion(*(float(v) for v in out))
 
 
-def calibrate_iq_modulator(sent, measured, correction=None,
-                           pha_imbalance_scale=DEFAULT_PHA_IMBALANCE_SCALE,
-                           offset_scale=DEFAULT_OFFSET_SCALE, sent_q=None, measured_q=None):
+def calibrate_iq_modulator(sent: ArrayLike, measured: ArrayLike,
+                           correction: Optional[Sequence[float]] = None,
+                           pha_imbalance_scale: float = DEFAULT_PHA_IMBALANCE_SCALE,
+                           offset_scale: float = DEFAULT_OFFSET_SCALE,
+                           sent_q: Optional[ArrayLike] = None,
+                           measured_q: Optional[ArrayLike] = None) -> CalibrationStep:
     """One calibration step (``ORVIK_appl_calibIQMod`` on a calibration record).
 
     ``sent``: the set points (before the correction), ``measured``: the points

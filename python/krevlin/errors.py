@@ -6,6 +6,8 @@ Pythonic layer passes every status through :func:`check`, which raises
 that function; :func:`meaning` gives that text for any function and status.
 """
 
+from typing import Optional
+
 __all__ = ["KrevlinError", "check", "meaning", "STATUS_MEANINGS"]
 
 
@@ -16,7 +18,7 @@ class KrevlinError(RuntimeError):
     and ``meaning`` (what that status says for that function).
     """
 
-    def __init__(self, function, status, detail=None):
+    def __init__(self, function: str, status: int, detail: Optional[str] = None) -> None:
         self.function = function
         self.status = status
         self.meaning = meaning(function, status)
@@ -206,7 +208,7 @@ STATUS_MEANINGS = {
 }
 
 
-def meaning(function, status):
+def meaning(function: str, status: int) -> str:
     """What ``status`` means when ``function`` returns it, as its header
     documents it (a test holds :data:`STATUS_MEANINGS` to the headers)."""
     if status == 0:
@@ -217,7 +219,7 @@ def meaning(function, status):
     return "status %d, which the header of %s does not document" % (status, function)
 
 
-def check(function, status, detail=None):
+def check(function: str, status: int, detail: Optional[str] = None) -> None:
     """Raise :class:`KrevlinError` when ``status`` is not 0; return None."""
     if status != 0:
         raise KrevlinError(function, status, detail)

@@ -8,9 +8,10 @@ with TypeError (see :mod:`krevlin._convert`). A failure status of the library
 becomes :class:`krevlin.KrevlinError`.
 """
 
-from typing import NamedTuple
+from typing import NamedTuple, Optional, Union
 
 import numpy as np
+from numpy.typing import ArrayLike
 
 from . import _convert, _verdicts, capi
 from .errors import check
@@ -31,7 +32,7 @@ class Circle(NamedTuple):
     radius: float
 
     @property
-    def centre(self):
+    def centre(self) -> complex:
         return complex(self.x0, self.y0)
 
 
@@ -45,7 +46,7 @@ class RobustCircle(NamedTuple):
     kept: np.ndarray
 
     @property
-    def circle(self):
+    def circle(self) -> Circle:
         return Circle(self.x0, self.y0, self.radius)
 
 
@@ -74,7 +75,7 @@ class Cosine(NamedTuple):
     pha_off_deg: float
     offset: float
 
-    def __call__(self, pha_deg):
+    def __call__(self, pha_deg: ArrayLike) -> np.ndarray:
         return self.amp * np.cos(np.deg2rad(np.asarray(pha_deg) - self.pha_off_deg)) + self.offset
 
 
@@ -90,7 +91,7 @@ def _at_least(n, minimum, what):
         raise ValueError("%s needs at least %d points; got %d" % (what, minimum, n))
 
 
-def fit_circle(x, y=None, method="kasa"):
+def fit_circle(x: ArrayLike, y: Optional[ArrayLike] = None, method: str = "kasa") -> Circle:
     """Least-squares circle through the points.
 
     ``x``, ``y``: the points' coordinates, or ``x`` a complex array of points
@@ -122,7 +123,7 @@ def _const_points(x, y):
     return _convert.doubles(x, "points x"), _convert.doubles(y, "points y")
 
 
-def fit_circle_hyper(x, y=None):
+def fit_circle_hyper(x: ArrayLike, y: Optional[ArrayLike] = None) -> Circle:
     """Hyper algebraic circle (``KREV_fit_circle_hyper``): no radius bias of
     order sigma^2 / R on any arc. Points as for :func:`fit_circle`. Collinear
     or coincident points, NaN or infinite values and fewer than 3 points raise
@@ -136,7 +137,8 @@ def fit_circle_hyper(x, y=None):
     return Circle(*(float(v) for v in result))
 
 
-def fit_circle_geometric(x, y=None, max_iteration=100, tolerance=1e-12):
+def fit_circle_geometric(x: ArrayLike, y: Optional[ArrayLike] = None, max_iteration: int = 100,
+                         tolerance: float = 1e-12) -> GeometricCircle:
     """Geometric circle (``KREV_fit_circle_geometric``): least squares of the
     orthogonal distances by Levenberg-Marquardt from the Hyper circle,
     converged when a step changes no parameter by more than ``tolerance`` x
@@ -159,7 +161,9 @@ def fit_circle_geometric(x, y=None, max_iteration=100, tolerance=1e-12):
                            cov.reshape(3, 3), int(iterations[0]))
 
 
-def fit_circle_robust(x, y=None, xerr=3.0, yerr=3.0, aerr=1.1, max_iteration=10):
+def fit_circle_robust(x: ArrayLike, y: Optional[ArrayLike] = None, xerr: float = 3.0,
+                      yerr: float = 3.0, aerr: float = 1.1,
+                      max_iteration: int = 10) -> RobustCircle:
     """Circle fit with outlier rejection (``KREV_fit_circle_opt_kept``, which
     is ``Orvik_common_fit_circle_opt`` and also reports the points kept).
 
@@ -197,7 +201,7 @@ def fit_circle_robust(x, y=None, xerr=3.0, yerr=3.0, aerr=1.1, max_iteration=10)
     return RobustCircle(float(result[0]), float(result[1]), float(result[2]), use)
 
 
-def fit_cosine(pha_deg, value):
+def fit_cosine(pha_deg: ArrayLike, value: ArrayLike) -> Cosine:
     """Fit value = amp cos(pha_deg - pha_off_deg) + offset to a phase scan
     (``Orvik_common_fitCos``). Needs three distinct phases modulo 360 (the
     library's solve is singular otherwise and says nothing: refused here with
@@ -214,7 +218,7 @@ def fit_cosine(pha_deg, value):
     return Cosine(amp=float(out[1]), pha_off_deg=float(out[0]), offset=float(out[2]))
 
 
-def poly_fit(x, y, order):
+def poly_fit(x: ArrayLike, y: ArrayLike, order: int) -> np.ndarray:
     """Least-squares polynomial of ``order`` through (x, y) (``MATH_poly_fit``);
     returns the ``order`` + 1 coefficients, constant term first. Counts and
     orders the library refuses raise :class:`KrevlinError`; fewer distinct
@@ -234,7 +238,7 @@ def poly_fit(x, y, order):
     return P
 
 
-def poly_fit_stable(x, y, order):
+def poly_fit_stable(x: ArrayLike, y: ArrayLike, order: int) -> np.ndarray:
     """Least-squares polynomial of ``order`` through (x, y) by a Householder QR
     of the column-scaled Vandermonde matrix (``KREV_poly_fit_stable``): the
     digits of an SVD fit on ill-conditioned abscissae. Returns the ``order`` +
@@ -251,7 +255,7 @@ def poly_fit_stable(x, y, order):
     return P
 
 
-def poly_val(P, x, derivative=0):
+def poly_val(P: ArrayLike, x: ArrayLike, derivative: int = 0) -> Union[float, np.ndarray]:
     """Values (``derivative`` 0) or first derivatives (1) of the polynomial
     ``P`` (constant term first) at the abscissae ``x`` (``MATH_poly_val_vec``).
     A scalar ``x`` gives a float."""
@@ -266,7 +270,7 @@ def poly_val(P, x, derivative=0):
     return float(out[0]) if scalar else out
 
 
-def poly_fit_index(data, order):
+def poly_fit_index(data: ArrayLike, order: int) -> np.ndarray:
     """Least-squares polynomial over the sample index, data[i] at x = i
     (``Orvik_common_poly_fit``); returns the coefficients, constant first.
     The library leaves the coefficients unchanged and says nothing when the
@@ -281,7 +285,7 @@ def poly_fit_index(data, order):
     return coef
 
 
-def derivative(data, dt):
+def derivative(data: ArrayLike, dt: float) -> np.ndarray:
     """Time derivative by the 32-sample least-squares slope, divided by ``dt``
     (``Orvik_common_mea_derivative``). Element n is the slope over samples
     n-15 .. n+16 (window centre n + 0.5); the first 15 and the last 16

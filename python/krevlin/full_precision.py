@@ -21,9 +21,10 @@ I = A cos(phi), Q = -A sin(phi). A pair (cycles, period) is accepted when
 
 import ctypes
 import math
-from typing import NamedTuple
+from typing import NamedTuple, Optional, Tuple
 
 import numpy as np
+from numpy.typing import ArrayLike
 
 from . import _batch, _convert, capi
 from .errors import check
@@ -37,7 +38,7 @@ class NearIQ(NamedTuple):
     Q: np.ndarray
 
     @property
-    def amp(self):
+    def amp(self) -> np.ndarray:
         """sqrt(I^2 + Q^2) per sample (numpy)."""
         return np.sqrt(self.I * self.I + self.Q * self.Q)
 
@@ -56,12 +57,12 @@ class SineFit(NamedTuple):
     residual_rms: float
 
     @property
-    def amp(self):
+    def amp(self) -> float:
         """Amplitude sqrt(I^2 + Q^2)."""
         return math.sqrt(self.I * self.I + self.Q * self.Q)
 
     @property
-    def pha_deg(self):
+    def pha_deg(self) -> float:
         """Phase of (I, Q) in degrees, by the library's quadrant rules
         (``ORVIK_vectorPha_rad_norm``)."""
         return _phase_deg(self.I, self.Q)
@@ -82,7 +83,9 @@ def _start(start_index, period, negative_allowed):
     return start_index % period
 
 
-def demodulate_near_iq(raw, cycles=3, period=14, start_index=0, out=None, workers=None):
+def demodulate_near_iq(raw: ArrayLike, cycles: int = 3, period: int = 14, start_index: int = 0,
+                       out: Optional[Tuple[np.ndarray, np.ndarray]] = None,
+                       workers: Optional[int] = None) -> NearIQ:
     """Windowed demodulation at cycles/period in double precision
     (``KREV_demodNearIQ``).
 
@@ -120,7 +123,8 @@ def demodulate_near_iq(raw, cycles=3, period=14, start_index=0, out=None, worker
     return NearIQ(I, Q)
 
 
-def fit_sine(data, cycles=3, period=14, start_index=0, workers=None):
+def fit_sine(data: ArrayLike, cycles: int = 3, period: int = 14, start_index: int = 0,
+             workers: Optional[int] = None) -> SineFit:
     """Least-squares fit data[n] ~ I cos(theta_n) + Q sin(theta_n) + offset at
     the known frequency cycles/period (``KREV_fitSine``).
 

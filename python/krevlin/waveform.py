@@ -22,6 +22,7 @@ import math
 from typing import NamedTuple, Optional, Tuple
 
 import numpy as np
+from numpy.typing import ArrayLike
 
 from . import _batch, _convert, capi
 from .errors import check
@@ -160,7 +161,8 @@ def _scaled_record(amp_scale, pha_offset_deg):
     return rec
 
 
-def iq_to_amp_pha(I, Q, amp_scale=1.0, pha_offset_deg=0.0, workers=None):
+def iq_to_amp_pha(I: ArrayLike, Q: ArrayLike, amp_scale: float = 1.0, pha_offset_deg: float = 0.0,
+                  workers: Optional[int] = None) -> Tuple[np.ndarray, np.ndarray]:
     """Amplitude and phase of 16-bit I/Q arrays by the record's conversion
     ``ORVIK_RFWaveformIQ2AP``: amp = sqrt(I^2 + Q^2) x amp_scale, phase in
     degrees + pha_offset_deg brought into [-180, 180].
@@ -189,8 +191,10 @@ def iq_to_amp_pha(I, Q, amp_scale=1.0, pha_offset_deg=0.0, workers=None):
     return amp, pha
 
 
-def demodulate(raw, scheme="windowed", demod_index=0, amp_scale=1.0, pha_offset_deg=0.0,
-               out=None, workers=None):
+def demodulate(raw: ArrayLike, scheme: str = "windowed", demod_index: int = 0,
+               amp_scale: float = 1.0, pha_offset_deg: float = 0.0,
+               out: Optional[Tuple[np.ndarray, np.ndarray]] = None,
+               workers: Optional[int] = None) -> Demodulated:
     """Demodulate raw digitiser samples into I, Q, amplitude and phase.
 
     ``raw``: 16-bit samples of shape (..., samples), any length, worked along
@@ -247,8 +251,9 @@ def _library_window(values, point_num):
     return int(out[0]), int(out[1])
 
 
-def averaging_window(sample_freq_mhz, sample_delay_ns, avg_start_ns, avg_time_ns,
-                     point_num=ORVIK_WF_POINT_NUM_MAX):
+def averaging_window(sample_freq_mhz: float, sample_delay_ns: float, avg_start_ns: float,
+                     avg_time_ns: float,
+                     point_num: int = ORVIK_WF_POINT_NUM_MAX) -> Optional[Tuple[int, int]]:
     """The averaging window in samples, ``(start, length)``, as the library
     forms it for ``point_num`` samples (``KREV_RFWaveformWindow``; the
     default 65536 is the record's own window, that of ``ORVIK_RFWaveformAvg``):
@@ -338,10 +343,10 @@ class _Channel:
     amp_scale = _field("ampScale", "amp_scale")
 
     @property
-    def point_num(self):
+    def point_num(self) -> int:
         return self.record.pointNum
 
-    def load(self, raw):
+    def load(self, raw: ArrayLike) -> None:
         """Copy raw 16-bit samples (at most 65536) into the record's ``wfRaw``
         and set ``pointNum``; samples are converted as :func:`demodulate` says."""
         raw = _convert.samples(raw, "raw")
@@ -356,7 +361,7 @@ class _Channel:
         rec = self.record
         return (rec.sampleFreq_MHz, rec.sampleDelay_ns, rec.avgStartTime_ns, rec.avgTime_ns)
 
-    def window(self):
+    def window(self) -> Optional[Tuple[int, int]]:
         """The record's averaging window in samples, see :func:`averaging_window`
         (settings left at None are those of the whole acquisition)."""
         self._settle_window()
@@ -393,7 +398,7 @@ class _Channel:
                          "than one sample at %s MHz)"
                          % (_fmt(rec.avgTime_ns), _fmt(rec.sampleFreq_MHz)))
 
-    def time_ns(self, count=None):
+    def time_ns(self, count: Optional[int] = None) -> np.ndarray:
         """Time of each sample on the window's time axis, ns:
         sample_delay_ns + i x 1000 / sample_freq_mhz."""
         count = self.point_num if count is None else count
@@ -414,9 +419,10 @@ class RFWaveform(_Channel):
     _record_type = ORVIK_struc_RFWaveform
     _init = "ORVIK_initRFWaveform"
 
-    def __init__(self, sample_freq_mhz, sample_delay_ns=0.0, avg_start_ns=None,
-                 avg_time_ns=None, amp_scale=1.0, pha_offset_deg=0.0, demod_index=0,
-                 ch_id=0):
+    def __init__(self, sample_freq_mhz: float, sample_delay_ns: float = 0.0,
+                 avg_start_ns: Optional[float] = None, avg_time_ns: Optional[float] = None,
+                 amp_scale: float = 1.0, pha_offset_deg: float = 0.0, demod_index: int = 0,
+                 ch_id: int = 0) -> None:
         super().__init__(sample_freq_mhz, sample_delay_ns, avg_start_ns, avg_time_ns,
                          amp_scale, ch_id)
         self.pha_offset_deg = pha_offset_deg
@@ -425,7 +431,7 @@ class RFWaveform(_Channel):
     pha_offset_deg = _field("phaOffset_deg", "pha_offset_deg")
     demod_index = _field("demodCoefIdCur", "demod_index", _convert.integer)
 
-    def demodulate(self, scheme="windowed"):
+    def demodulate(self, scheme: str = "windowed") -> None:
         """Demodulate ``wfRaw`` into ``wfI``, ``wfQ``: ``ORVIK_RFWaveformDemod``
         for the windowed scheme, ``ORVIK_rfDemod_IQ`` on the record's own
         arrays for IQ sampling."""
@@ -439,11 +445,11 @@ class RFWaveform(_Channel):
             check("ORVIK_rfDemod_IQ",
                   capi.ORVIK_rfDemod_IQ(rec.wfRaw, n, rec.wfI, rec.wfQ), "pointNum %d" % n)
 
-    def iq_to_amp_pha(self):
+    def iq_to_amp_pha(self) -> None:
         """``ORVIK_RFWaveformIQ2AP``: amplitude and phase of every sample in use."""
         check("ORVIK_RFWaveformIQ2AP", capi.ORVIK_RFWaveformIQ2AP(self.record))
 
-    def average(self):
+    def average(self) -> Average:
         """``ORVIK_RFWaveformAvg``: the window means; returns :class:`Average`.
         An empty window the caller set raises ValueError."""
         self._checked_window()
@@ -452,7 +458,7 @@ class RFWaveform(_Channel):
               "window start %r ns, length %r ns" % (rec.avgStartTime_ns, rec.avgTime_ns))
         return Average(rec.avgDataI, rec.avgDataQ, rec.avgDataAmp, rec.avgDataPha_deg)
 
-    def average_full(self):
+    def average_full(self) -> Average:
         """``KREV_RFWaveformAvgFull``: the window means in full precision, from
         ``wfRaw`` (the record need not be demodulated): the same window as
         :meth:`average`, the windowed demodulator's outputs kept in double,
@@ -487,7 +493,8 @@ class RFWaveform(_Channel):
         self.iq_to_amp_pha()
         return self.average()
 
-    def process(self, raw, scheme="windowed", workers=None):
+    def process(self, raw: ArrayLike, scheme: str = "windowed",
+                workers: Optional[int] = None) -> Acquisition:
         """The whole road: load, demodulate, amplitude and phase, window
         average. ``raw``: one acquisition (1-D, at most 65536 samples) or
         pulses of shape (..., samples), each through the record on its own,
@@ -523,7 +530,8 @@ class RFWaveform(_Channel):
                            pha.reshape(shape), Average(*(m.reshape(shape[:-1]) for m in means)),
                            probe.window(), probe.time_ns(shape[-1]))
 
-    def pulse_figures(self, raw, full_precision=False, workers=None):
+    def pulse_figures(self, raw: ArrayLike, full_precision: bool = False,
+                      workers: Optional[int] = None) -> np.ndarray:
         """Per-pulse figures of ``raw`` (shape (..., samples), at most 65536
         samples a pulse): a structured array of shape (...,) and dtype
         :data:`PULSE_DTYPE`, a row per pulse as :class:`PulseFigures` names
@@ -582,23 +590,24 @@ class AnalogWaveform(_Channel):
     _record_type = ORVIK_struc_analogWaveform
     _init = "ORVIK_initAnalogWaveform"
 
-    def __init__(self, sample_freq_mhz, sample_delay_ns=0.0, avg_start_ns=None,
-                 avg_time_ns=None, amp_scale=1.0, ch_id=0):
+    def __init__(self, sample_freq_mhz: float, sample_delay_ns: float = 0.0,
+                 avg_start_ns: Optional[float] = None, avg_time_ns: Optional[float] = None,
+                 amp_scale: float = 1.0, ch_id: int = 0) -> None:
         super().__init__(sample_freq_mhz, sample_delay_ns, avg_start_ns, avg_time_ns,
                          amp_scale, ch_id)
 
-    def scale(self):
+    def scale(self) -> None:
         """``ORVIK_analogWaveformScale``: wfAmp = ampScale x wfRaw."""
         check("ORVIK_analogWaveformScale", capi.ORVIK_analogWaveformScale(self.record))
 
-    def average(self):
+    def average(self) -> float:
         """``ORVIK_analogWaveformAvg``: ampScale x the truncated window mean of
         wfRaw. An empty window the caller set raises ValueError."""
         self._checked_window()
         check("ORVIK_analogWaveformAvg", capi.ORVIK_analogWaveformAvg(self.record))
         return self.record.avgData
 
-    def process(self, raw):
+    def process(self, raw: ArrayLike) -> Tuple[np.ndarray, float]:
         """Load, scale and average; returns ``(scaled samples (a copy), average)``."""
         self.load(raw)
         self.scale()
@@ -606,7 +615,7 @@ class AnalogWaveform(_Channel):
         return self.amp.copy(), avg
 
     @property
-    def amp(self):
+    def amp(self) -> np.ndarray:
         """View of wfAmp[:pointNum]."""
         n = min(max(self.record.pointNum, 0), ORVIK_WF_POINT_NUM_MAX)
         return self.record.wfAmp[:n]
