@@ -167,6 +167,19 @@ def calibrate_iq_modulator(sent: ArrayLike, measured: ArrayLike,
     fitted offsets before they are added to the offsets in force (the default,
     -1, removes them when the drive is C x setpoint + offset, as the tool does).
     Returns :class:`CalibrationStep` with the new correction.
+
+    Examples
+    --------
+    A modulator of gain 0.9 + 0.1j and offset 0.01: the default offset
+    scale (-1, the header's recommendation and the tool's) cancels it.
+
+    >>> import numpy, krevlin
+    >>> sent = 0.5 * numpy.exp(1j * numpy.deg2rad(numpy.arange(0.0, 360.0, 30.0)))
+    >>> step = krevlin.calibrate_iq_modulator(sent, (0.9 + 0.1j) * sent + 0.01)
+    >>> round(step.distortion.ki, 9), round(step.distortion.kq, 9)
+    (0.9, 0.1)
+    >>> round(step.distortion.offset_i, 9), round(step.correction.offset_i, 9)
+    (0.01097561, -0.01097561)
     """
     si, sq = _convert.iq_pair(sent, sent_q, "sent")
     mi, mq = _convert.iq_pair(measured, measured_q, "measured")

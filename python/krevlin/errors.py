@@ -210,7 +210,16 @@ STATUS_MEANINGS = {
 
 def meaning(function: str, status: int) -> str:
     """What ``status`` means when ``function`` returns it, as its header
-    documents it (a test holds :data:`STATUS_MEANINGS` to the headers)."""
+    documents it (a test holds :data:`STATUS_MEANINGS` to the headers).
+
+    Examples
+    --------
+    >>> import krevlin
+    >>> krevlin.meaning("MATH_poly_fit", 2)
+    'pointNum < 1, polyOrder < 1 or polyOrder >= pointNum'
+    >>> krevlin.meaning("MATH_poly_fit", 9)
+    'status 9, which the header of MATH_poly_fit does not document'
+    """
     if status == 0:
         return "success"
     text = STATUS_MEANINGS.get(function, {}).get(status)

@@ -102,6 +102,18 @@ def fit_circle(x: ArrayLike, y: Optional[ArrayLike] = None, method: str = "kasa"
     one straight line (for ``"kasa"`` the library would return what its
     singular solve leaves, with status 0: refused here with ValueError, as are
     NaN and infinite coordinates). Returns :class:`Circle`.
+
+    Examples
+    --------
+    >>> import numpy, krevlin
+    >>> z = 1 + 2j + 3 * numpy.exp(1j * numpy.linspace(0.0, 6.0, 12))
+    >>> c = krevlin.fit_circle(z)
+    >>> round(c.x0, 9), round(c.y0, 9), round(c.radius, 9)
+    (1.0, 2.0, 3.0)
+    >>> krevlin.fit_circle([0.0, 1.0, 2.0, 3.0], [0.0, 1e-7, 0.0, 0.0])
+    Traceback (most recent call last):
+    ...
+    ValueError: fit_circle: points too close to a line (rcond 3.74e-08)
     """
     if method == "hyper":
         return fit_circle_hyper(x, y)
@@ -175,6 +187,14 @@ def fit_circle_robust(x: ArrayLike, y: Optional[ArrayLike] = None, xerr: float =
     ``max_iteration`` < 1, when fewer than 3 points are kept, or when the
     kept points are too close to a line (the library's verdict). Returns
     :class:`RobustCircle`.
+
+    Examples
+    --------
+    >>> import numpy, krevlin
+    >>> z = numpy.append(3 * numpy.exp(1j * numpy.linspace(0.0, 6.0, 20)), 40 + 40j)
+    >>> r = krevlin.fit_circle_robust(z)
+    >>> round(r.radius, 9), int(r.kept.sum()), bool(r.kept[-1])
+    (3.0, 20, False)
     """
     x, y = _points(x, y)
     _convert.same_length("x", x, "y", y)
@@ -205,7 +225,16 @@ def fit_cosine(pha_deg: ArrayLike, value: ArrayLike) -> Cosine:
     """Fit value = amp cos(pha_deg - pha_off_deg) + offset to a phase scan
     (``Orvik_common_fitCos``). Needs three distinct phases modulo 360 (the
     library's solve is singular otherwise and says nothing: refused here with
-    ValueError). Returns :class:`Cosine` (callable on phases)."""
+    ValueError). Returns :class:`Cosine` (callable on phases).
+
+    Examples
+    --------
+    >>> import numpy, krevlin
+    >>> pha = numpy.arange(0.0, 360.0, 30.0)
+    >>> c = krevlin.fit_cosine(pha, 2.0 * numpy.cos(numpy.deg2rad(pha - 40.0)) + 0.5)
+    >>> round(c.amp, 9), round(c.pha_off_deg, 9), round(c.offset, 9)
+    (2.0, 40.0, 0.5)
+    """
     pha = _convert.doubles(pha_deg, "pha_deg", writeable=True)
     val = _convert.doubles(value, "value", writeable=True)
     _convert.same_length("pha_deg", pha, "value", val)
@@ -223,7 +252,14 @@ def poly_fit(x: ArrayLike, y: ArrayLike, order: int) -> np.ndarray:
     returns the ``order`` + 1 coefficients, constant term first. Counts and
     orders the library refuses raise :class:`KrevlinError`; fewer distinct
     abscissae than coefficients (a singular fit the library does not detect)
-    raise ValueError."""
+    raise ValueError.
+
+    Examples
+    --------
+    >>> import krevlin
+    >>> krevlin.poly_fit([0.0, 1.0, 2.0, 3.0], [1.0, 3.0, 5.0, 7.0], 1).tolist()
+    [1.0, 2.0]
+    """
     x = _convert.doubles(x, "x")
     y = _convert.doubles(y, "y")
     _convert.same_length("x", x, "y", y)
@@ -258,7 +294,14 @@ def poly_fit_stable(x: ArrayLike, y: ArrayLike, order: int) -> np.ndarray:
 def poly_val(P: ArrayLike, x: ArrayLike, derivative: int = 0) -> Union[float, np.ndarray]:
     """Values (``derivative`` 0) or first derivatives (1) of the polynomial
     ``P`` (constant term first) at the abscissae ``x`` (``MATH_poly_val_vec``).
-    A scalar ``x`` gives a float."""
+    A scalar ``x`` gives a float.
+
+    Examples
+    --------
+    >>> import krevlin
+    >>> krevlin.poly_val([1.0, 2.0], 3.0), krevlin.poly_val([1.0, 2.0], [0.0, 1.0], 1).tolist()
+    (7.0, [2.0, 2.0])
+    """
     scalar = np.ndim(x) == 0
     x = _convert.doubles(np.atleast_1d(x), "x")
     P = _convert.doubles(P, "P")

@@ -101,6 +101,15 @@ def demodulate_near_iq(raw: ArrayLike, cycles: int = 3, period: int = 14, start_
     ``(I, Q)``, two float64 arrays of ``raw``'s shape written in place.
     ``workers``: threads over the pulses (None: one per processor).
     Returns :class:`NearIQ`.
+
+    Examples
+    --------
+    >>> import numpy, krevlin
+    >>> t = numpy.arange(28)
+    >>> raw = numpy.round(1000 * numpy.cos(2 * numpy.pi * 3 / 14 * t)).astype(numpy.int16)
+    >>> near = krevlin.demodulate_near_iq(raw)
+    >>> round(float(near.I[13]), 6), round(float(near.Q[13]), 6)
+    (999.902437, 0.0)
     """
     raw = _convert.samples(raw, "raw", batch=True)
     n = raw.shape[-1]
@@ -137,6 +146,14 @@ def fit_sine(data: ArrayLike, cycles: int = 3, period: int = 14, start_index: in
     window so short against the period that the system is singular raises
     :class:`krevlin.KrevlinError` (status 3). Returns :class:`SineFit`, of
     floats for 1-D data, else of arrays of shape (...,).
+
+    Examples
+    --------
+    >>> import numpy, krevlin
+    >>> t = numpy.arange(28)
+    >>> s = krevlin.fit_sine(1000 * numpy.cos(2 * numpy.pi * 3 / 14 * t + 0.5))
+    >>> round(s.amp, 9), round(s.pha_deg, 6), round(s.residual_rms, 9)
+    (1000.0, -28.64789, 0.0)
     """
     array = data if isinstance(data, np.ndarray) else np.asarray(data)
     if array.dtype == np.int16:

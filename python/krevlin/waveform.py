@@ -171,6 +171,13 @@ def iq_to_amp_pha(I: ArrayLike, Q: ArrayLike, amp_scale: float = 1.0, pha_offset
     (converted as :mod:`krevlin._convert` says); pulses (all axes but the
     last) are shared out over ``workers`` threads (None: one per processor).
     Returns ``(amp, pha_deg)``, two new float64 arrays of that shape.
+
+    Examples
+    --------
+    >>> import krevlin
+    >>> amp, pha = krevlin.iq_to_amp_pha([3, 0], [4, -2], amp_scale=2.0)
+    >>> amp.tolist(), pha.tolist()
+    ([10.0, 4.0], [53.13010235415598, -90.00000000000001])
     """
     I = _convert.samples(I, "I", batch=True)
     Q = _convert.samples(Q, "Q", batch=True)
@@ -212,6 +219,23 @@ def demodulate(raw: ArrayLike, scheme: str = "windowed", demod_index: int = 0,
     ``workers``: threads the pulses are shared out over (None: one per
     processor; the results do not depend on it).
     Returns :class:`Demodulated` (arrays of ``raw``'s shape).
+
+    Examples
+    --------
+    A carrier at 3/14 of the sampling frequency, amplitude 1000 counts:
+
+    >>> import numpy, krevlin
+    >>> t = numpy.arange(28)
+    >>> raw = numpy.round(1000 * numpy.cos(2 * numpy.pi * 3 / 14 * t)).astype(numpy.int16)
+    >>> d = krevlin.demodulate(raw)
+    >>> d.I[13:16].tolist(), d.Q[13:16].tolist(), float(d.amp[20]), float(d.pha_deg[20])
+    ([999, 999, 999], [0, 0, 0], 999.0, 0.0)
+
+    Pulses along the last axis, here two of opposite sign:
+
+    >>> two = krevlin.demodulate(numpy.stack([raw, -raw]))
+    >>> two.I.shape, two.pha_deg[:, 27].tolist()
+    ((2, 28), [0.0, -180.0])
     """
     _check_scheme(scheme)
     raw = _convert.samples(raw, "raw", batch=True)
@@ -262,6 +286,16 @@ def averaging_window(sample_freq_mhz: float, sample_delay_ns: float, avg_start_n
     end one short of the last. ``None`` when the library refuses the window
     (non-finite setting, a start or length beyond 32 bits, a start before
     sample 0). An empty window has length 0.
+
+    Examples
+    --------
+    >>> import krevlin
+    >>> krevlin.averaging_window(100.0, 0.0, 1000.0, 5000.0)
+    (100, 500)
+    >>> krevlin.averaging_window(100.0, 0.0, 1000.0, 5000.0, point_num=400)
+    (100, 299)
+    >>> krevlin.averaging_window(100.0, 2000.0, 1000.0, 5000.0) is None
+    True
     """
     values = tuple(_convert.real(v, k) for v, k in (
         (sample_freq_mhz, "sample_freq_mhz"), (sample_delay_ns, "sample_delay_ns"),
@@ -414,6 +448,20 @@ class RFWaveform(_Channel):
     writable as attributes. ``record`` is the record itself (its arrays are
     numpy views); ``I``, ``Q``, ``amp``, ``pha_deg`` are views of its first
     ``pointNum`` results, overwritten by the next acquisition.
+
+    Examples
+    --------
+    Without window settings the whole acquisition is averaged (as the tool
+    does); the first 13 samples are those of a window still filling:
+
+    >>> import numpy, krevlin
+    >>> t = numpy.arange(280)
+    >>> raw = numpy.round(1000 * numpy.cos(2 * numpy.pi * 3 / 14 * t)).astype(numpy.int16)
+    >>> acq = krevlin.RFWaveform(100.0).process(raw)
+    >>> acq.window, acq.average
+    ((0, 280), Average(I=977.0, Q=0.0, amp=977.0, pha_deg=0.0))
+    >>> krevlin.RFWaveform(100.0, avg_start_ns=200.0).process(raw).average
+    Average(I=999.0, Q=0.0, amp=999.0, pha_deg=0.0)
     """
 
     _record_type = ORVIK_struc_RFWaveform
@@ -539,7 +587,20 @@ class RFWaveform(_Channel):
         ``full_precision`` those of ``KREV_RFWaveformAvgFull``) and the
         stability over the window (see :class:`PulseFigures`). Pulses are
         shared out over ``workers`` threads; every row is the one the pulse
-        alone gives. ``pandas.DataFrame(table)`` takes the result as it is."""
+        alone gives. ``pandas.DataFrame(table)`` takes the result as it is.
+
+        Examples
+        --------
+        >>> import numpy, krevlin
+        >>> t = numpy.arange(280)
+        >>> pulse = numpy.round(1000 * numpy.cos(2 * numpy.pi * 3 / 14 * t))
+        >>> table = krevlin.RFWaveform(100.0, avg_start_ns=200.0).pulse_figures(
+        ...     numpy.tile(pulse.astype(numpy.int16), (3, 1)))
+        >>> table.shape, table["windowStart"].tolist(), table["avgDataAmp"].tolist()
+        ((3,), [20, 20, 20], [999.0, 999.0, 999.0])
+        >>> krevlin.PulseFigures(*table[0].tolist()).pulse
+        0
+    """
         raw = _convert.samples(raw, "raw", batch=True)
         raw2 = _convert.rows(raw)
         table = np.zeros(raw2.shape[0], PULSE_DTYPE)
