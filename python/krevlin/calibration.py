@@ -159,14 +159,37 @@ def calibrate_iq_modulator(sent: ArrayLike, measured: ArrayLike,
                            measured_q: Optional[ArrayLike] = None) -> CalibrationStep:
     """One calibration step (``ORVIK_appl_calibIQMod`` on a calibration record).
 
-    ``sent``: the set points (before the correction), ``measured``: the points
-    measured at the modulator's output, as for :func:`fit_iq_distortion`, at
-    most 360 points. ``correction``: the :class:`IQCorrection` in force (the
-    identity by default). ``pha_imbalance_scale`` multiplies the fitted phase
-    imbalance before it enters the correction; ``offset_scale`` multiplies the
-    fitted offsets before they are added to the offsets in force (the default,
-    -1, removes them when the drive is C x setpoint + offset, as the tool does).
-    Returns :class:`CalibrationStep` with the new correction.
+    Parameters
+    ----------
+    sent, measured : array_like
+        Complex arrays of the set points (before the correction) and of the
+        points measured at the modulator's output, at most 360; or their I
+        parts, with the Q parts in ``sent_q`` and ``measured_q``.
+    correction : IQCorrection or six numbers, optional
+        The correction in force (default: the identity).
+    pha_imbalance_scale : float
+        Factor on the fitted phase imbalance (default 1, the header's
+        ``KREV_CALIB_PHA_IMBALANCE_SCALE_DEFAULT``).
+    offset_scale : float
+        Factor on the fitted offsets before they are added to those in force
+        (default -1, ``KREV_CALIB_OFFSET_SCALE_DEFAULT``, as the tool: the
+        offsets are cancelled when the drive is C x setpoint + offset).
+    sent_q, measured_q : array_like, optional
+        The Q parts when ``sent`` and ``measured`` are the I parts.
+
+    Returns
+    -------
+    CalibrationStep
+        The fitted distortion and the new correction.
+
+    Raises
+    ------
+    ValueError
+        More than 360 or fewer than 3 points, a correction of other than six
+        values, NaN or infinite values, sent points too close to a line (the
+        library's verdict).
+    KrevlinError
+        A status of the library.
 
     Examples
     --------

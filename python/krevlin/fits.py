@@ -94,14 +94,27 @@ def _at_least(n, minimum, what):
 def fit_circle(x: ArrayLike, y: Optional[ArrayLike] = None, method: str = "kasa") -> Circle:
     """Least-squares circle through the points.
 
-    ``x``, ``y``: the points' coordinates, or ``x`` a complex array of points
-    and ``y`` None. ``method``: ``"kasa"`` (default) the specified algebraic
-    fit ``Orvik_common_fit_circle``, whose radius is biased low on arcs;
-    ``"hyper"`` :func:`fit_circle_hyper`; ``"geometric"``
-    :func:`fit_circle_geometric` (its circle only). At least 3 points not on
-    one straight line (for ``"kasa"`` the library would return what its
-    singular solve leaves, with status 0: refused here with ValueError, as are
-    NaN and infinite coordinates). Returns :class:`Circle`.
+    Parameters
+    ----------
+    x, y : array_like
+        The points' coordinates, or ``x`` a complex array of points and ``y``
+        None.
+    method : {"kasa", "hyper", "geometric"}
+        ``"kasa"``: the specified algebraic fit ``Orvik_common_fit_circle``,
+        whose radius is biased low on arcs; ``"hyper"``:
+        :func:`fit_circle_hyper`; ``"geometric"``:
+        :func:`fit_circle_geometric` (its circle only).
+
+    Returns
+    -------
+    Circle
+
+    Raises
+    ------
+    ValueError
+        Fewer than 3 points, NaN or infinite coordinates, or points the
+        library's verdict calls too close to a line (``KREV_fit_conditioning``
+        below ``KREV_CIRCLE_RCOND_MIN``), for every method.
 
     Examples
     --------

@@ -137,15 +137,33 @@ def fit_sine(data: ArrayLike, cycles: int = 3, period: int = 14, start_index: in
     """Least-squares fit data[n] ~ I cos(theta_n) + Q sin(theta_n) + offset at
     the known frequency cycles/period (``KREV_fitSine``).
 
-    ``data``: at least 3 samples, of shape (..., samples): each pulse (all
-    axes but the last) is fitted on its own, over ``workers`` threads (None:
-    one per processor). An int16 array goes to ``KREV_fitSine_short`` without
-    a copy (the same results as the same values as doubles); other real data
-    is taken as float64 (converted once if needed). ``start_index``: any
-    integer, the index of each pulse's first sample on the reference phase. A
-    window so short against the period that the system is singular raises
-    :class:`krevlin.KrevlinError` (status 3). Returns :class:`SineFit`, of
-    floats for 1-D data, else of arrays of shape (...,).
+    Parameters
+    ----------
+    data : array_like, shape (..., samples)
+        At least 3 samples a pulse; each pulse is fitted on its own. An int16
+        array goes to ``KREV_fitSine_short`` without a copy (the same results
+        as the same values as doubles); other reals are taken as float64.
+    cycles, period : int
+        The frequency, cycles per period samples (0 < 2 cycles < period, no
+        common divisor).
+    start_index : int
+        Any integer: the index of each pulse's first sample on the reference
+        phase.
+    workers : int, optional
+        Threads over the pulses (default: one per processor).
+
+    Returns
+    -------
+    SineFit
+        Of floats for 1-D data, else of arrays of shape (...,).
+
+    Raises
+    ------
+    TypeError
+        A non-integral ``cycles``, ``period`` or ``start_index``.
+    KrevlinError
+        A refused pair or too few samples (-1), a window so short against the
+        period that the system is singular (3).
 
     Examples
     --------

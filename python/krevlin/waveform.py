@@ -204,21 +204,42 @@ def demodulate(raw: ArrayLike, scheme: str = "windowed", demod_index: int = 0,
                workers: Optional[int] = None) -> Demodulated:
     """Demodulate raw digitiser samples into I, Q, amplitude and phase.
 
-    ``raw``: 16-bit samples of shape (..., samples), any length, worked along
-    the last axis: each pulse (each row of a 2-D pulses x samples array) is
-    demodulated on its own, exactly as alone (an int16 array passes without
-    a copy; other integer arrays and lists whose values fit 16 bits are
-    converted once; floating-point data is refused with TypeError).
-    ``scheme``: ``"windowed"`` (IF = 3/14 of the sampling frequency, 14-sample
-    window, ``ORVIK_rfDemod``; ``demod_index`` is the coefficient index of
-    the first sample of each pulse) or ``"iq"`` (IF = 1/4,
-    ``ORVIK_rfDemod_IQ``, at least 4 samples, the last three outputs copy the
-    one before them).
-    ``out``: optionally ``(I, Q)``, two int16 arrays of ``raw``'s shape that
-    receive the demodulated samples in place (checked, never converted).
-    ``workers``: threads the pulses are shared out over (None: one per
-    processor; the results do not depend on it).
-    Returns :class:`Demodulated` (arrays of ``raw``'s shape).
+    Parameters
+    ----------
+    raw : array_like of int16 values, shape (..., samples)
+        Worked along the last axis: each pulse (each row of a 2-D pulses x
+        samples array) is demodulated on its own, exactly as alone. An int16
+        array passes without a copy; other integers that fit 16 bits are
+        converted once.
+    scheme : {"windowed", "iq"}
+        ``"windowed"``: IF = 3/14 of the sampling frequency, 14-sample window
+        (``ORVIK_rfDemod``); ``"iq"``: IF = 1/4 (``ORVIK_rfDemod_IQ``, at
+        least 4 samples, the last three outputs copy the one before them).
+    demod_index : int
+        Coefficient index of each pulse's first sample (windowed scheme).
+    amp_scale, pha_offset_deg : float
+        Amplitude per count and phase offset (degrees) of the conversion
+        ``ORVIK_RFWaveformIQ2AP``.
+    out : tuple of two int16 arrays of ``raw``'s shape, optional
+        Receive I and Q in place (checked, never converted).
+    workers : int, optional
+        Threads the pulses are shared out over (default: one per processor);
+        the results do not depend on it.
+
+    Returns
+    -------
+    Demodulated
+        I, Q (int16), amplitude and phase (float64), each of ``raw``'s shape.
+
+    Raises
+    ------
+    TypeError
+        Samples that are not integers, a scalar, outputs of the wrong kind.
+    ValueError
+        Samples outside 16 bits, ``demod_index`` outside a C int, outputs
+        sharing memory with each other or with ``raw``.
+    KrevlinError
+        A status of the library (too few samples, a negative index).
 
     Examples
     --------
@@ -543,13 +564,33 @@ class RFWaveform(_Channel):
 
     def process(self, raw: ArrayLike, scheme: str = "windowed",
                 workers: Optional[int] = None) -> Acquisition:
-        """The whole road: load, demodulate, amplitude and phase, window
-        average. ``raw``: one acquisition (1-D, at most 65536 samples) or
-        pulses of shape (..., samples), each through the record on its own,
-        over ``workers`` threads (None: one per processor; each thread works
-        on a record of its own with these settings). Returns
-        :class:`Acquisition` (copies; per-sample arrays of ``raw``'s shape,
-        the means as arrays of shape (...,) for pulses)."""
+        """The whole road: load, demodulate, amplitude and phase, window average.
+
+        Parameters
+        ----------
+        raw : array_like of int16 values, shape (samples,) or (..., samples)
+            One acquisition (at most 65536 samples) or pulses, each through
+            the record on its own.
+        scheme : {"windowed", "iq"}
+            As for :func:`demodulate`.
+        workers : int, optional
+            Threads over the pulses (default: one per processor; each thread
+            works on a record of its own with these settings).
+
+        Returns
+        -------
+        Acquisition
+            Copies: per-sample arrays of ``raw``'s shape, the means (arrays of
+            shape (...,) for pulses), the window and the time axis.
+
+        Raises
+        ------
+        ValueError
+            More than 65536 samples a pulse, or an empty window the caller set
+            (in the tool's words).
+        KrevlinError
+            A window the library refuses, a negative ``demod_index``.
+        """
         _check_scheme(scheme)
         raw = _convert.samples(raw, "raw", batch=True)
         if raw.ndim == 1:
