@@ -36,9 +36,9 @@ def first_sentence(comment):
     return m.group(1) if m else text
 
 
-def prototypes(include_dir):
-    """{name: (prototype, description)} of every header in include_dir."""
-    found = {}
+def declarations(include_dir):
+    """(header, name, prototype, doc comment) of every exported function
+    declared in the headers of include_dir, in header order."""
     for fname in sorted(os.listdir(include_dir)):
         if not fname.endswith(".h"):
             continue
@@ -47,7 +47,14 @@ def prototypes(include_dir):
         for m in _DECL.finditer(text):
             decl = " ".join(m.group(2).split()).replace("( ", "(").replace(" )", ")")
             name = re.search(r"(\w+)\s*\(", decl).group(1)
-            found[name] = (decl, first_sentence(m.group(1)), fname)
+            yield fname, name, decl, m.group(1)
+
+
+def prototypes(include_dir):
+    """{name: (prototype, description, header)} of every exported function."""
+    found = {}
+    for fname, name, decl, comment in declarations(include_dir):
+        found[name] = (decl, first_sentence(comment), fname)
     return found
 
 

@@ -68,11 +68,21 @@ def tool():
     return path
 
 
-_DOCUMENTED_INT = re.compile(r"/\*\*((?:(?!\*/).)*)\*/\s*KREVLIN_API\s+int\s+(\w+)\s*\(", re.S)
 # A status opens a clause of an @return text: at its start, after ';', ':' or
 # '(', or after a full stop (not the '..' of a range), and is followed by a
 # word, a '(' or a ','  ("0 made; 1 matrix is null; 2 ...", "0; -1, tested").
 _STATUS = re.compile(r"(?:^|[;:(]\s*|(?<![.\d])\.\s+)(-?\d+)(?:\s+(?=[A-Za-z(*])|,)")
+
+
+def header_parser():
+    """python/generate_prototypes.py as a module: the one parser of the
+    headers' declarations and doc comments."""
+    import importlib.util
+    spec = importlib.util.spec_from_file_location(
+        "generate_prototypes", os.path.join(PYTHON_DIR, "generate_prototypes.py"))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
 
 
 @pytest.fixture(scope="session")
@@ -80,21 +90,17 @@ def header_statuses(include_dir):
     """{function: the statuses its header's @return documents} for every
     exported function returning int status codes."""
     found, aliases = {}, {}
-    for name in sorted(os.listdir(include_dir)):
-        if not name.endswith(".h"):
+    for header, function, decl, body in header_parser().declarations(include_dir):
+        if not decl.startswith("int "):
             continue
-        with open(os.path.join(include_dir, name)) as f:
-            text = f.read()
-        for m in _DOCUMENTED_INT.finditer(text):
-            body, function = m.groups()
-            r = re.search(r"@return\s+(.*?)(?=\n\s*\*\s*@|\Z)", body, re.S)
-            assert r, "%s: %s documents no @return" % (name, function)
-            ret = " ".join(line.strip().lstrip("*").strip() for line in r.group(1).splitlines())
-            same = re.match(r"as (\w+)\b", ret)
-            if same:
-                aliases[function] = same.group(1)
-            else:
-                found[function] = {int(s) for s in _STATUS.findall(ret)}
+        r = re.search(r"@return\s+(.*?)(?=\n\s*\*\s*@|\Z)", body, re.S)
+        assert r, "%s: %s documents no @return" % (header, function)
+        ret = " ".join(line.strip().lstrip("*").strip() for line in r.group(1).splitlines())
+        same = re.match(r"as (\w+)\b", ret)
+        if same:
+            aliases[function] = same.group(1)
+        else:
+            found[function] = {int(s) for s in _STATUS.findall(ret)}
     for function, other in aliases.items():
         found[function] = found[other]
     return found

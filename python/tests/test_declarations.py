@@ -290,12 +290,9 @@ def test_fortran_ordered_matrix_passes_as_one_block():
 
 
 def test_capi_docstrings_are_the_headers_prototypes_and_descriptions(include_dir, python_dir):
-    import importlib.util
     import inspect
-    spec = importlib.util.spec_from_file_location(
-        "generate_prototypes", os.path.join(python_dir, "generate_prototypes.py"))
-    gen = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(gen)
+    from conftest import header_parser
+    gen = header_parser()
     with open(os.path.join(python_dir, "krevlin", "_prototypes.py")) as f:
         assert f.read() == gen.module_text(include_dir), \
             "run python/generate_prototypes.py: a header's declaration or description changed"
