@@ -8,6 +8,7 @@ pulse is computed exactly as a call on that pulse alone would compute it:
 threads change the time taken, never a result.
 """
 
+import ctypes
 import os
 import threading
 from concurrent.futures import ThreadPoolExecutor
@@ -15,7 +16,16 @@ from typing import Callable, Optional
 
 from . import _convert
 
-__all__ = ["resolve_workers", "run"]
+__all__ = ["resolve_workers", "run", "copy"]
+
+
+def copy(dst, src):
+    """dst[...] = src for two C-contiguous arrays of one dtype and size, by
+    ctypes' memmove, which releases the GIL while it copies (numpy's
+    assignment holds it): the copies into and out of a record then overlap
+    on the threads as the library's calls do."""
+    if dst.nbytes:
+        ctypes.memmove(dst.ctypes.data, src.ctypes.data, dst.nbytes)
 
 
 def resolve_workers(workers: Optional[int]) -> int:

@@ -105,16 +105,22 @@ PULSE_DTYPE = np.dtype([(name, np.int64 if name in ("pulse", "windowStart", "win
                          else np.float64) for name in PulseFigures._fields])
 
 
+#: Pulses whose stability figures are computed together.
+_FIGURE_BLOCK = 32
+
+
 def _stability(amp, pha, mean_amp, mean_pha):
-    """The four stability figures of one window (see :class:`PulseFigures`)."""
-    if amp.size == 0:
-        return (math.nan,) * 4
-    rel = np.mod(pha - mean_pha + 180.0, 360.0) - 180.0
+    """The four stability figures (see :class:`PulseFigures`) of each row of
+    ``amp`` and ``pha`` (pulses x window samples), against the rows' means."""
+    if amp.shape[1] == 0:
+        nan = np.full(amp.shape[0], math.nan)
+        return nan, nan, nan, nan
+    rel = np.mod(pha - mean_pha[:, None] + 180.0, 360.0) - 180.0
     rel[rel >= 180.0] -= 360.0                  # a mod rounded up to 360
     with np.errstate(divide="ignore", invalid="ignore"):
-        scale = np.float64(100.0) / np.float64(mean_amp)
-    return (float(np.std(amp)) * scale, float(np.ptp(amp)) * scale,
-            float(np.std(rel)), float(np.ptp(rel)))
+        scale = 100.0 / mean_amp
+    return (np.std(amp, axis=1) * scale, np.ptp(amp, axis=1) * scale,
+            np.std(rel, axis=1), np.ptp(rel, axis=1))
 
 
 def _check_scheme(scheme):
@@ -146,12 +152,12 @@ def _iq2ap(rec, I, Q, amp, pha):
     for lo in range(0, n, ORVIK_WF_POINT_NUM_MAX):
         hi = min(n, lo + ORVIK_WF_POINT_NUM_MAX)
         k = hi - lo
-        wfI[:k] = I[lo:hi]
-        wfQ[:k] = Q[lo:hi]
+        _batch.copy(wfI[:k], I[lo:hi])
+        _batch.copy(wfQ[:k], Q[lo:hi])
         rec.pointNum = k
         check("ORVIK_RFWaveformIQ2AP", capi.ORVIK_RFWaveformIQ2AP(rec))
-        amp[lo:hi] = wfAmp[:k]
-        pha[lo:hi] = wfPha[:k]
+        _batch.copy(amp[lo:hi], wfAmp[:k])
+        _batch.copy(pha[lo:hi], wfPha[:k])
 
 
 def _scaled_record(amp_scale, pha_offset_deg):
@@ -190,9 +196,11 @@ def iq_to_amp_pha(I: ArrayLike, Q: ArrayLike, amp_scale: float = 1.0, pha_offset
     I2, Q2, amp2, pha2 = (_convert.rows(a) for a in (I, Q, amp, pha))
 
     def work(pulses):
-        rec = _scaled_record(amp_scale, pha_offset_deg)
-        for p in pulses:
-            _iq2ap(rec, I2[p], Q2[p], amp2[p], pha2[p])
+        # The conversion works sample by sample: a range of pulses, one block
+        # in memory, goes through the record 65536 samples at a time.
+        rows = slice(pulses.start, pulses.stop)
+        _iq2ap(_scaled_record(amp_scale, pha_offset_deg), I2[rows].reshape(-1),
+               Q2[rows].reshape(-1), amp2[rows].reshape(-1), pha2[rows].reshape(-1))
 
     _batch.run(I2.shape[0], work, workers)
     return amp, pha
@@ -273,10 +281,13 @@ def demodulate(raw: ArrayLike, scheme: str = "windowed", demod_index: int = 0,
     raw2, I2, Q2, amp2, pha2 = (_convert.rows(a) for a in (raw, I, Q, amp, pha))
 
     def work(pulses):
-        rec = _scaled_record(amp_scale, pha_offset_deg)
         for p in pulses:
             _demod_arrays(raw2[p], scheme, demod_index, I2[p], Q2[p])
-            _iq2ap(rec, I2[p], Q2[p], amp2[p], pha2[p])
+        # The conversion works sample by sample: the range of pulses, one
+        # block in memory, goes through the record 65536 samples at a time.
+        rows = slice(pulses.start, pulses.stop)
+        _iq2ap(_scaled_record(amp_scale, pha_offset_deg), I2[rows].reshape(-1),
+               Q2[rows].reshape(-1), amp2[rows].reshape(-1), pha2[rows].reshape(-1))
 
     _batch.run(raw2.shape[0], work, workers)
     return Demodulated(I, Q, amp, pha)
@@ -383,6 +394,7 @@ class _Channel:
                  amp_scale, ch_id):
         self.record = self._record_type()
         self._start_given = self._length_given = False
+        self._settled = None
         check(self._init, getattr(capi, self._init)(self.record, 0))
         self.record.chId = _convert.integer(ch_id, "ch_id", 0, 2 ** 32 - 1)
         self.sample_freq_mhz = sample_freq_mhz
@@ -409,7 +421,7 @@ class _Channel:
             raise ValueError("the record holds at most %d samples; got %d (use "
                              "krevlin.demodulate for longer arrays)"
                              % (ORVIK_WF_POINT_NUM_MAX, raw.size))
-        self.record.wfRaw[:raw.size] = raw
+        _batch.copy(self.record.wfRaw[:raw.size], raw)
         self.record.pointNum = raw.size
 
     def _settings4(self):
@@ -428,6 +440,9 @@ class _Channel:
         rec = self.record
         if not self._start_given:
             rec.avgStartTime_ns = rec.sampleDelay_ns
+        key = (rec.pointNum, self._start_given, self._length_given) + self._settings4()
+        if key == self._settled:
+            return                          # the same acquisition length and settings
         if not self._length_given:
             last = min(max(rec.pointNum, 0), ORVIK_WF_POINT_NUM_MAX)
             values = self._settings4()
@@ -436,6 +451,7 @@ class _Channel:
             f = values[0]
             rec.avgTime_ns = (_whole_length_ns(values, last - first)
                               if math.isfinite(f) and f > 0 and last > first else 0.0)
+        self._settled = (rec.pointNum, self._start_given, self._length_given) + self._settings4()
 
     def _checked_window(self):
         """The window, refused with the tool's words when the caller set it
@@ -610,7 +626,8 @@ class RFWaveform(_Channel):
             wf = self._clone()
             for p in pulses:
                 means[:, p] = wf._process_one(raw2[p], scheme)
-                I[p], Q[p], amp[p], pha[p] = wf.I, wf.Q, wf.amp, wf.pha_deg
+                for out, used in ((I, wf.I), (Q, wf.Q), (amp, wf.amp), (pha, wf.pha_deg)):
+                    _batch.copy(out[p], used)
 
         _batch.run(raw2.shape[0], work, workers)
         probe = self._clone()
@@ -641,22 +658,24 @@ class RFWaveform(_Channel):
         ((3,), [20, 20, 20], [999.0, 999.0, 999.0])
         >>> krevlin.PulseFigures(*table[0].tolist()).pulse
         0
-    """
+        """
         raw = _convert.samples(raw, "raw", batch=True)
         raw2 = _convert.rows(raw)
         table = np.zeros(raw2.shape[0], PULSE_DTYPE)
 
         def work(pulses):
             wf = self._clone()
-            for p in pulses:
-                table[p] = wf._figures(raw2[p], full_precision)
-                table[p]["pulse"] = p
+            for lo in range(pulses.start, pulses.stop, _FIGURE_BLOCK):
+                hi = min(pulses.stop, lo + _FIGURE_BLOCK)
+                wf._figures_block(raw2[lo:hi], full_precision, table[lo:hi])
+                table["pulse"][lo:hi] = np.arange(lo, hi)
 
         _batch.run(raw2.shape[0], work, workers)
         return table.reshape(raw.shape[:-1])
 
-    def _figures(self, raw, full_precision):
-        """One pulse's row of :meth:`pulse_figures` (``pulse`` left 0)."""
+    def _window_samples(self, raw, full_precision):
+        """One pulse through the road: its means, the window and the
+        per-sample amplitude and phase over the window."""
         if full_precision:
             self.load(raw)
             avg = self.average_full()
@@ -673,7 +692,62 @@ class RFWaveform(_Channel):
             start, length = self.window()
             amp = self.amp[start:start + length]
             pha = self.pha_deg[start:start + length]
-        return (0, start, length) + tuple(avg) + _stability(amp, pha, avg.amp, avg.pha_deg)
+        return avg, (start, length), amp, pha
+
+    def _figures_block(self, rows, full_precision, table):
+        """The rows of :meth:`pulse_figures` of a block of pulses of one
+        length (so of one window): the road pulse by pulse, then the
+        stability figures of the whole block at once (each row's figures
+        are those of that row alone; few numpy calls a block keep the
+        threads from queueing for the GIL)."""
+        if not full_precision and rows.shape[0]:
+            return self._record_block(rows, table)
+        amp = pha = None
+        means = np.empty((4, rows.shape[0]))
+        for j in range(rows.shape[0]):
+            avg, window, a, p = self._window_samples(rows[j], full_precision)
+            if amp is None:
+                amp = np.empty((rows.shape[0], a.size))
+                pha = np.empty((rows.shape[0], a.size))
+                table["windowStart"], table["windowLength"] = window
+            amp[j] = a
+            pha[j] = p
+            means[:, j] = avg
+        for name, m in zip(("avgDataI", "avgDataQ", "avgDataAmp", "avgDataPha_deg"), means):
+            table[name] = m
+        if amp is not None:
+            (table["ampStd_pct"], table["ampPtp_pct"], table["phaStd_deg"],
+             table["phaPtp_deg"]) = _stability(amp, pha, table["avgDataAmp"],
+                                               table["avgDataPha_deg"])
+
+    def _record_block(self, rows, table):
+        """:meth:`_figures_block` on the record road: the calls of
+        :meth:`process` on each pulse, the window formed once for the block
+        (its pulses have one length)."""
+        k, n = rows.shape
+        self.load(rows[0])
+        self.demodulate()
+        self.iq_to_amp_pha()
+        start, length = self._checked_window()
+        rec = self.record
+        raw_view, amp_view, pha_view = rec.wfRaw[:n], rec.wfAmp, rec.wfPha_deg
+        amp = np.empty((k, length))
+        pha = np.empty((k, length))
+        means = np.empty((4, k))
+        for j in range(k):
+            if j:
+                raw_view[...] = rows[j]
+                check("ORVIK_RFWaveformDemod", capi.ORVIK_RFWaveformDemod(rec))
+                check("ORVIK_RFWaveformIQ2AP", capi.ORVIK_RFWaveformIQ2AP(rec))
+            check("ORVIK_RFWaveformAvg", capi.ORVIK_RFWaveformAvg(rec))
+            means[:, j] = (rec.avgDataI, rec.avgDataQ, rec.avgDataAmp, rec.avgDataPha_deg)
+            amp[j] = amp_view[start:start + length]
+            pha[j] = pha_view[start:start + length]
+        table["windowStart"], table["windowLength"] = start, length
+        for name, m in zip(("avgDataI", "avgDataQ", "avgDataAmp", "avgDataPha_deg"), means):
+            table[name] = m
+        (table["ampStd_pct"], table["ampPtp_pct"], table["phaStd_deg"],
+         table["phaPtp_deg"]) = _stability(amp, pha, table["avgDataAmp"], table["avgDataPha_deg"])
 
     def _used(self, name):
         n = min(max(self.record.pointNum, 0), ORVIK_WF_POINT_NUM_MAX)

@@ -207,7 +207,12 @@ def test_without_window_settings_the_whole_acquisition_is_averaged(n, delay, sta
     assert acq.window == (first, n - first)
     expect = average_numpy(acq.I, acq.Q, acq.window, 0.5, 30.0)
     assert acq.average[:3] == expect[:3] and acq.average.amp > 0
-    # A later, shorter acquisition takes its own whole window.
+    # A later, shorter acquisition takes its own whole window; a length set
+    # and then taken back gives the whole acquisition again.
+    assert wf.process(raw[:500]).window == (first, 500 - first)
+    wf.avg_time_ns = 1000.0
+    assert wf.process(raw[:500]).window == (first, 117)
+    wf.avg_time_ns = None
     assert wf.process(raw[:500]).window == (first, 500 - first)
     an = krevlin.AnalogWaveform(117.3, sample_delay_ns=delay, avg_start_ns=start)
     _, avg = an.process(raw)
