@@ -317,9 +317,9 @@ def process(source: Union[str, "os.PathLike[str]", Archive], settings: Union[Set
     future = client.compute(table)
     if progress:
         distributed = _require("distributed", "python3-distributed", "distributed")
-        link = getattr(client, "dashboard_link", None)
-        if link:
-            print("krevlin.archive: dashboard %s" % link, file=sys.stderr)
+        services = client.scheduler_info().get("services", {})
+        if "dashboard" in services:        # the link only where a dashboard runs
+            print("krevlin.archive: dashboard %s" % client.dashboard_link, file=sys.stderr)
         distributed.progress(future)
     return future.result()
 

@@ -19,7 +19,7 @@ Every result is the library's own, bit for bit. A failure status becomes a
 
 import ctypes
 import math
-from typing import NamedTuple, Optional, Tuple
+from typing import NamedTuple, Optional, Tuple, Union
 
 import numpy as np
 from numpy.typing import ArrayLike
@@ -783,12 +783,34 @@ class AnalogWaveform(_Channel):
         check("ORVIK_analogWaveformAvg", capi.ORVIK_analogWaveformAvg(self.record))
         return self.record.avgData
 
-    def process(self, raw: ArrayLike) -> Tuple[np.ndarray, float]:
-        """Load, scale and average; returns ``(scaled samples (a copy), average)``."""
-        self.load(raw)
-        self.scale()
-        avg = self.average()
-        return self.amp.copy(), avg
+    def process(self, raw: ArrayLike,
+                workers: Optional[int] = None) -> Tuple[np.ndarray, Union[float, np.ndarray]]:
+        """Load, scale and average; returns ``(scaled samples (a copy), average)``.
+        ``raw`` of shape (..., samples) gives samples of that shape and the
+        averages as an array of shape (...,), each pulse through a record of
+        its own (``workers`` threads, None: one per processor)."""
+        raw = _convert.samples(raw, "raw", batch=True)
+        if raw.ndim == 1:
+            self.load(raw)
+            self.scale()
+            avg = self.average()
+            return self.amp.copy(), avg
+        raw2 = _convert.rows(raw)
+        amp = np.empty(raw2.shape)
+        avgs = np.empty(raw2.shape[0])
+        settings = dict(sample_freq_mhz=self.sample_freq_mhz,
+                        sample_delay_ns=self.sample_delay_ns,
+                        avg_start_ns=self.avg_start_ns if self._start_given else None,
+                        avg_time_ns=self.avg_time_ns if self._length_given else None,
+                        amp_scale=self.amp_scale, ch_id=self.record.chId)
+
+        def work(pulses):
+            an = AnalogWaveform(**settings)
+            for p in pulses:
+                amp[p], avgs[p] = an.process(raw2[p])
+
+        _batch.run(raw2.shape[0], work, workers)
+        return amp.reshape(raw.shape), avgs.reshape(raw.shape[:-1])
 
     @property
     def amp(self) -> np.ndarray:

@@ -97,6 +97,14 @@ def test_local_threads_equal_the_pulses_one_by_one(files, pulses, chunk, full_pr
     assert table["pulse"].tolist() == list(range(40))
 
 
+def test_the_progress_bar_is_written_to_standard_error(files, pulses, capsys):
+    table = archive.process(files["npy"], krevlin.Settings(100.0), chunk_pulses=8,
+                            progress=True)
+    assert table.tobytes() == krevlin.RFWaveform(100.0).pulse_figures(pulses).tobytes()
+    err = capsys.readouterr().err
+    assert "100%" in err and "Completed" in err
+
+
 def test_a_missing_optional_package_names_the_debian_package(monkeypatch):
     import builtins
     real_import = builtins.__import__

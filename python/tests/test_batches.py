@@ -111,3 +111,15 @@ def test_pulse_figures_against_numpy():
         assert tuple(full[p].tolist())[3:7] == tuple(alone.average_full())
         assert abs(full[p]["avgDataAmp"] - table[p]["avgDataAmp"]) < 1.0
         assert math.isfinite(full[p]["phaStd_deg"]) and full[p]["ampStd_pct"] > 0
+
+
+def test_analog_channel_over_pulses():
+    rng = np.random.default_rng(2)
+    raw = rng.integers(-3000, 3000, (2, 3, 900)).astype(np.int16)
+    an = krevlin.AnalogWaveform(50.0, avg_start_ns=2000.0, amp_scale=0.125)
+    amp, avg = an.process(raw, workers=3)
+    assert amp.shape == raw.shape and avg.shape == (2, 3)
+    for idx in np.ndindex(2, 3):
+        a1, v1 = krevlin.AnalogWaveform(50.0, avg_start_ns=2000.0, amp_scale=0.125).process(
+            raw[idx])
+        assert same(amp[idx], a1) and avg[idx] == v1
