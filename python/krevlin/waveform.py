@@ -543,13 +543,64 @@ class RFWaveform(_Channel):
               "window start %r ns, length %r ns" % (rec.avgStartTime_ns, rec.avgTime_ns))
         return Average(rec.avgDataI, rec.avgDataQ, rec.avgDataAmp, rec.avgDataPha_deg)
 
-    def average_full(self) -> Average:
-        """``KREV_RFWaveformAvgFull``: the window means in full precision, from
-        ``wfRaw`` (the record need not be demodulated): the same window as
-        :meth:`average`, the windowed demodulator's outputs kept in double,
-        the means not truncated. Returns :class:`Average` (I and Q are not
-        whole counts here). An empty or refused window, or a negative
-        ``demod_index``, raises :class:`krevlin.KrevlinError`."""
+    def average_full(self, raw: Optional[ArrayLike] = None,
+                     workers: Optional[int] = None) -> Average:
+        """``KREV_RFWaveformAvgFull``: the window means in full precision.
+
+        The same window as :meth:`average`, the windowed demodulator's
+        outputs kept in double, the means not truncated, from ``wfRaw`` (the
+        record need not be demodulated).
+
+        Parameters
+        ----------
+        raw : array_like of int16 values, shape (samples,) or (..., samples), optional
+            Samples to load first (at most 65536 a pulse). Pulses (all axes
+            but the last) go each through a record of their own with these
+            settings, exactly as alone. None: the samples already loaded.
+        workers : int, optional
+            Threads over the pulses (default: one per processor); the
+            results do not depend on it.
+
+        Returns
+        -------
+        Average
+            Of floats for one acquisition (I and Q are not whole counts
+            here), of arrays of shape (...,) for pulses.
+
+        Raises
+        ------
+        ValueError
+            More than 65536 samples a pulse, samples outside 16 bits.
+        KrevlinError
+            An empty or refused window, or a negative ``demod_index``.
+
+        Examples
+        --------
+        >>> import numpy, krevlin
+        >>> t = numpy.arange(280)
+        >>> raw = numpy.round(1000 * numpy.cos(2 * numpy.pi * 3 / 14 * t)).astype(numpy.int16)
+        >>> wf = krevlin.RFWaveform(100.0, avg_start_ns=200.0)
+        >>> round(wf.average_full(raw).amp, 6), wf.window()
+        (999.902437, (20, 260))
+        >>> wf.average_full(numpy.stack([raw, raw // 2])).amp.round(6).tolist()
+        [999.902437, 499.951219]
+        """
+        if raw is not None:
+            raw = _convert.samples(raw, "raw", batch=True)
+            if raw.ndim == 1:
+                self.load(raw)
+            else:
+                raw2 = _convert.rows(raw)
+                means = np.empty((4, raw2.shape[0]))
+
+                def work(pulses):
+                    wf = self._clone()
+                    for p in pulses:
+                        wf.load(raw2[p])
+                        means[:, p] = wf.average_full()
+
+                _batch.run(raw2.shape[0], work, workers)
+                return Average(*(m.reshape(raw.shape[:-1]) for m in means))
         self._settle_window()
         rec = self.record
         out = [ctypes.c_double(math.nan) for _ in range(4)]

@@ -75,7 +75,9 @@ def test_record_road_over_pulses(workers):
     wf = krevlin.RFWaveform(100.0, sample_delay_ns=100.0, avg_start_ns=1100.0, amp_scale=0.25,
                             pha_offset_deg=-20.0, demod_index=2)
     acq = wf.process(raw, workers=workers)
+    full = wf.average_full(raw, workers=workers)
     assert acq.I.shape == raw.shape and acq.average.amp.shape == (3, 2)
+    assert all(m.shape == (3, 2) for m in full)
     alone = krevlin.RFWaveform(**wf.settings._asdict())
     for idx in np.ndindex(3, 2):
         one = alone.process(raw[idx])
@@ -83,6 +85,14 @@ def test_record_road_over_pulses(workers):
             assert same(got[idx], expect)
         assert tuple(m[idx] for m in acq.average) == one.average
         assert acq.window == one.window == (100, 1400)
+        loaded = krevlin.RFWaveform(**wf.settings._asdict())
+        loaded.load(raw[idx])
+        assert tuple(m[idx] for m in full) == loaded.average_full() == alone.average_full(raw[idx])
+    with pytest.raises(ValueError, match="at most 65536 samples"):
+        wf.average_full(np.zeros((2, 65537), np.int16), workers=workers)
+    wf.demod_index = -1
+    with pytest.raises(krevlin.KrevlinError, match="KREV_RFWaveformAvgFull returned -1"):
+        wf.average_full(raw, workers=workers)
 
 
 def test_pulse_figures_against_numpy():

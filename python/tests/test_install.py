@@ -21,8 +21,17 @@ def test_pip_installs_the_package_offline(tmp_path, library_path):
                          env=dict(os.environ, PIP_NO_CACHE_DIR="1"))
     assert run.returncode == 0, run.stdout + run.stderr
     assert (site / "krevlin" / "capi.py").is_file()
-    assert any(p.name.startswith("krevlin-%s" % krevlin.__version__)
-               for p in site.glob("*.dist-info"))
+    assert (site / "krevlin" / "py.typed").is_file()     # type checkers read the hints
+    info = [p for p in site.glob("*.dist-info")
+            if p.name.startswith("krevlin-%s" % krevlin.__version__)]
+    assert len(info) == 1
+    # numpy the only dependency; h5py, dask and distributed optional extras.
+    requires = sorted(line.split(": ", 1)[1] for line in
+                      (info[0] / "METADATA").read_text().splitlines()
+                      if line.startswith("Requires-Dist: "))
+    assert [r.replace("'", '"').replace(" ", "") for r in requires] == sorted([
+        'numpy', 'matplotlib;extra=="examples"', 'h5py;extra=="hdf5"', 'h5py;extra=="archive"',
+        'dask[array];extra=="archive"', 'distributed;extra=="archive"'])
     probe = ("import krevlin, numpy; "
              "d = krevlin.demodulate(numpy.arange(100, dtype=numpy.int16)); "
              "print(krevlin.__file__); print(d.I.dtype)")
