@@ -29,8 +29,21 @@ _NAMES = (SONAME, "libKrevlin.so")
 
 
 class LibraryNotFoundError(OSError):
-    """libKrevlin.so could not be found or loaded; ``tried`` lists
-    ``(place, reason)`` for every attempt."""
+    """libKrevlin.so could not be found or loaded (raised by ``import krevlin``).
+
+    Parameters
+    ----------
+    tried : iterable of (str, str)
+        ``(place, reason)`` for every attempt, kept as the attribute
+        ``tried``; the message lists them and says how to name the library.
+
+    Examples
+    --------
+    >>> from krevlin import LibraryNotFoundError
+    >>> e = LibraryNotFoundError([("/opt/libKrevlin.so.1", "no such file")])
+    >>> e.tried, str(e).splitlines()[1]
+    ([('/opt/libKrevlin.so.1', 'no such file')], '  - /opt/libKrevlin.so.1: no such file')
+    """
 
     def __init__(self, tried):
         self.tried = list(tried)

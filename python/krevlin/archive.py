@@ -67,13 +67,27 @@ def _h5py() -> Any:
 
 class Archive:
     """A pulse archive read lazily: ``archive[a:b]`` reads pulses a .. b-1
-    only, as a (b - a) x samples int16 array.
+    only, as a (b - a) x samples int16 array. The object pickles as its
+    description (the open file is not shipped).
 
-    ``path``: a ``.h5``/``.hdf5`` file (``dataset`` names the 2-D dataset or
-    the group of one dataset per pulse; also written ``"file.h5:/name"``), a
-    ``.npy`` file, or a raw binary file of 16-bit little-endian samples
-    (``record_length`` samples a pulse; a partial last pulse is refused).
-    The object pickles as its description (the open file is not shipped).
+    Parameters
+    ----------
+    path : str or os.PathLike
+        A ``.h5``/``.hdf5`` file (also written ``"file.h5:/name"``), a
+        ``.npy`` file, or a raw binary file of 16-bit little-endian samples.
+    dataset : str, optional
+        HDF5: the 2-D dataset, or the group of one 1-D dataset per pulse.
+    record_length : int, optional
+        Raw binary: samples a pulse (a partial last pulse is refused).
+
+    Raises
+    ------
+    ValueError
+        An HDF5 file without a dataset, an unknown file kind without
+        ``record_length``, a file that is not a whole number of pulses, a
+        dataset of other than 1 or 2 dimensions, pulse datasets that differ.
+    ImportError
+        An HDF5 file without h5py (naming the Debian package).
 
     Examples
     --------
@@ -221,7 +235,28 @@ class Archive:
 
 
 def open_archive(source: Union[str, "os.PathLike[str]", Archive], **kwargs: Any) -> Archive:
-    """``source`` as an :class:`Archive` (an archive is returned as it is)."""
+    """``source`` as an :class:`Archive`.
+
+    Parameters
+    ----------
+    source : str, os.PathLike or Archive
+        A path (opened with ``kwargs``), or an archive, returned as it is.
+    **kwargs
+        ``dataset=``, ``record_length=`` of :class:`Archive`.
+
+    Returns
+    -------
+    Archive
+
+    Examples
+    --------
+    >>> import os, tempfile, numpy
+    >>> path = os.path.join(tempfile.mkdtemp(), "pulses.raw")
+    >>> numpy.arange(10, dtype="<i2").tofile(path)
+    >>> a = open_archive(path, record_length=5)
+    >>> open_archive(a) is a, a.shape, a[1:2].tolist()
+    (True, (2, 5), [[5, 6, 7, 8, 9]])
+    """
     return source if isinstance(source, Archive) else Archive(source, **kwargs)
 
 

@@ -29,7 +29,25 @@ __all__ = ["DEFAULT_OFFSET_SCALE", "DEFAULT_PHA_IMBALANCE_SCALE", "IQCorrection"
 
 
 class IQCorrection(NamedTuple):
-    """A correction: the 2 x 2 matrix [[a11, a12], [a21, a22]] and the offsets."""
+    """A correction of the modulator's drive: drive = C x setpoint + offset,
+    C the 2 x 2 matrix [[a11, a12], [a21, a22]].
+
+    Parameters
+    ----------
+    a11, a12, a21, a22 : float
+        The matrix (default: the identity).
+    offset_i, offset_q : float
+        The offsets added to the drive (default 0).
+
+    Examples
+    --------
+    >>> import krevlin
+    >>> c = krevlin.IQCorrection(a11=2.0, offset_q=0.5)
+    >>> c.apply([1 + 1j]).tolist(), c.offset
+    ([(2+1.5j)], 0.5j)
+    >>> krevlin.IQCorrection.identity().matrix.tolist()
+    [[1.0, 0.0], [0.0, 1.0]]
+    """
     a11: float = 1.0
     a12: float = 0.0
     a21: float = 0.0
@@ -39,6 +57,12 @@ class IQCorrection(NamedTuple):
 
     @classmethod
     def identity(cls) -> "IQCorrection":
+        """The correction that changes nothing.
+
+        Returns
+        -------
+        IQCorrection
+        """
         return cls()
 
     @property
@@ -50,7 +74,18 @@ class IQCorrection(NamedTuple):
         return complex(self.offset_i, self.offset_q)
 
     def apply(self, setpoints: ArrayLike) -> np.ndarray:
-        """The drive for complex set points: C x (I, Q) + offset, as a complex array."""
+        """The drive for set points: C x (I, Q) + offset.
+
+        Parameters
+        ----------
+        setpoints : array_like of complex
+            Set points I + jQ.
+
+        Returns
+        -------
+        numpy.ndarray of complex
+            The drive, of ``setpoints``' shape.
+        """
         s = np.asarray(setpoints, dtype=complex)
         i = self.a11 * s.real + self.a12 * s.imag + self.offset_i
         q = self.a21 * s.real + self.a22 * s.imag + self.offset_q
@@ -58,8 +93,25 @@ class IQCorrection(NamedTuple):
 
 
 class IQDistortion(NamedTuple):
-    """The fitted distortion: complex gain ki + j kq, input-referred offsets,
-    phase imbalance (degrees) and amplitude imbalance (ratio, 1 for none)."""
+    """The fitted distortion of a modulator (:func:`fit_iq_distortion`).
+
+    Parameters
+    ----------
+    ki, kq : float
+        The complex gain ki + j kq (:attr:`gain`).
+    offset_i, offset_q : float
+        The input-referred offsets.
+    pha_imbalance_deg : float
+        The phase imbalance, degrees.
+    amp_imbalance : float
+        The amplitude imbalance (a ratio, 1 for none).
+
+    Examples
+    --------
+    >>> import krevlin
+    >>> krevlin.IQDistortion(0.9, 0.1, 0.0, 0.0, 0.0, 1.0).gain
+    (0.9+0.1j)
+    """
     ki: float
     kq: float
     offset_i: float
@@ -73,15 +125,45 @@ class IQDistortion(NamedTuple):
 
 
 class CalibrationStep(NamedTuple):
-    """One calibration step: the fitted distortion and the new correction."""
+    """One calibration step (:func:`calibrate_iq_modulator`).
+
+    Parameters
+    ----------
+    distortion : IQDistortion
+        The fitted distortion.
+    correction : IQCorrection
+        The new correction to put in force.
+
+    Examples
+    --------
+    >>> import krevlin
+    >>> step = krevlin.CalibrationStep(krevlin.IQDistortion(1.0, 0.0, 0.0, 0.0, 0.0, 1.0),
+    ...                                krevlin.IQCorrection())
+    >>> step.correction == krevlin.IQCorrection.identity()
+    True
+    """
     distortion: IQDistortion
     correction: IQCorrection
 
 
 class IQQuality(NamedTuple):
-    """Quality figures of a modulator: the EVM of the affine fit's residuals
-    (%), the image-rejection ratio (dB; inf without image) and the carrier
-    leakage (dBc; -inf without offset)."""
+    """Quality figures of a modulator (:func:`iq_modulator_quality`).
+
+    Parameters
+    ----------
+    evm_percent : float
+        The EVM of the affine fit's residuals, per cent.
+    irr_db : float
+        The image-rejection ratio, dB (inf without image).
+    lo_dbc : float
+        The carrier leakage, dBc (-inf without offset).
+
+    Examples
+    --------
+    >>> import krevlin
+    >>> krevlin.IQQuality(0.1, 40.0, float("-inf")).irr_db
+    40.0
+    """
     evm_percent: float
     irr_db: float
     lo_dbc: float
@@ -92,10 +174,38 @@ def iq_modulator_quality(sent: ArrayLike, measured: ArrayLike, sent_q: Optional[
     """Quality figures of the modulator (``KREV_calibIQMod_quality``): the
     affine model measured = M x sent + (k, l) fitted as the calibration fits
     it, then the residual EVM, the image-rejection ratio of M and the carrier
-    leakage |k + jl| relative to |alpha| x rms |sent|. Points as for
-    :func:`fit_iq_distortion`. Fewer than 3 points, sent points on one line
-    and NaN or infinite values raise :class:`KrevlinError` (status -1).
-    Returns :class:`IQQuality`."""
+    leakage |k + jl| relative to |alpha| x rms |sent|.
+
+    Parameters
+    ----------
+    sent, measured : array_like
+        Complex points I + jQ of one length (at least 3), or the I parts with
+        the Q parts in ``sent_q`` and ``measured_q``.
+    sent_q, measured_q : array_like, optional
+        The Q parts when ``sent`` and ``measured`` are the I parts.
+
+    Returns
+    -------
+    IQQuality
+
+    Raises
+    ------
+    TypeError
+        Non-numeric points.
+    ValueError
+        Lengths that differ.
+    KrevlinError
+        Fewer than 3 points, sent points on one line, NaN or infinite values
+        (status -1).
+
+    Examples
+    --------
+    >>> import numpy, krevlin
+    >>> sent = numpy.exp(1j * numpy.deg2rad(numpy.arange(0.0, 360.0, 45.0)))
+    >>> q = krevlin.iq_modulator_quality(sent, 0.5 * sent)
+    >>> round(q.evm_percent, 9), q.irr_db, q.lo_dbc
+    (0.0, inf, -inf)
+    """
     si, sq = _convert.iq_pair(sent, sent_q, "sent")
     mi, mq = _convert.iq_pair(measured, measured_q, "measured")
     _convert.same_length("sent", si, "measured", mi)
@@ -127,14 +237,37 @@ def fit_iq_distortion(sent: ArrayLike, measured: ArrayLike, sent_q: Optional[Arr
                       measured_q: Optional[ArrayLike] = None) -> IQDistortion:
     """Fit the modulator's distortion (``ORVIK_func_calibIQModDistortion``).
 
-    ``sent``, ``measured``: complex arrays of I + jQ of one length, or give the
-    I parts as ``sent``/``measured`` and the Q parts as ``sent_q``/``measured_q``.
-    Real inputs are converted to float64 once (see :mod:`krevlin._convert`);
-    complex ones are split. The sent points must not lie on one straight line
-    (at least three): the library's solve is singular then and reports
-    nothing, so that is refused here with ValueError, as are NaN or infinite
-    values.
-    Returns :class:`IQDistortion`.
+    Parameters
+    ----------
+    sent, measured : array_like
+        Complex points I + jQ of one length, or the I parts with the Q parts
+        in ``sent_q`` and ``measured_q``. Real inputs are converted to float64
+        once (see :mod:`krevlin._convert`); complex ones are split.
+    sent_q, measured_q : array_like, optional
+        The Q parts when ``sent`` and ``measured`` are the I parts.
+
+    Returns
+    -------
+    IQDistortion
+
+    Raises
+    ------
+    TypeError
+        Non-numeric points.
+    ValueError
+        Fewer than 3 points, lengths that differ, NaN or infinite values, or
+        sent points the library's verdict calls too close to a line (the
+        library's solve is singular there and reports nothing).
+    KrevlinError
+        A status of the library.
+
+    Examples
+    --------
+    >>> import numpy, krevlin
+    >>> sent = 0.5 * numpy.exp(1j * numpy.deg2rad(numpy.arange(0.0, 360.0, 30.0)))
+    >>> d = krevlin.fit_iq_distortion(sent, (0.8 - 0.2j) * sent)
+    >>> round(d.ki, 9), round(d.kq, 9), round(d.amp_imbalance, 9)
+    (0.8, -0.2, 1.0)
     """
     si, sq = _convert.iq_pair(sent, sent_q, "sent")
     mi, mq = _convert.iq_pair(measured, measured_q, "measured")

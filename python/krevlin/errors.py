@@ -14,8 +14,26 @@ __all__ = ["KrevlinError", "check", "meaning", "STATUS_MEANINGS"]
 class KrevlinError(RuntimeError):
     """A library function returned a failure status.
 
-    Attributes: ``function`` (the C name), ``status`` (the integer returned)
-    and ``meaning`` (what that status says for that function).
+    Parameters
+    ----------
+    function : str
+        The C function's name (attribute ``function``).
+    status : int
+        The status it returned (attribute ``status``).
+    detail : str, optional
+        The arguments that matter, appended to the message.
+
+    Attributes
+    ----------
+    meaning : str
+        What that status says for that function (:func:`meaning`).
+
+    Examples
+    --------
+    >>> import krevlin
+    >>> e = krevlin.KrevlinError("MATH_poly_fit", 2, "3 points, order 5")
+    >>> e.status, str(e)
+    (2, 'MATH_poly_fit returned 2: pointNum < 1, polyOrder < 1 or polyOrder >= pointNum (3 points, order 5)')
     """
 
     def __init__(self, function: str, status: int, detail: Optional[str] = None) -> None:
@@ -212,6 +230,19 @@ def meaning(function: str, status: int) -> str:
     """What ``status`` means when ``function`` returns it, as its header
     documents it (a test holds :data:`STATUS_MEANINGS` to the headers).
 
+    Parameters
+    ----------
+    function : str
+        The C function's name.
+    status : int
+        A status it returns.
+
+    Returns
+    -------
+    str
+        "success" for 0, the header's text, or a text saying the header does
+        not document that status.
+
     Examples
     --------
     >>> import krevlin
@@ -229,6 +260,34 @@ def meaning(function: str, status: int) -> str:
 
 
 def check(function: str, status: int, detail: Optional[str] = None) -> None:
-    """Raise :class:`KrevlinError` when ``status`` is not 0; return None."""
+    """Raise :class:`KrevlinError` when ``status`` is not 0.
+
+    Parameters
+    ----------
+    function : str
+        The C function's name.
+    status : int
+        The status it returned.
+    detail : str, optional
+        Appended to the message (the arguments that matter).
+
+    Returns
+    -------
+    None
+
+    Raises
+    ------
+    KrevlinError
+        ``status`` is not 0.
+
+    Examples
+    --------
+    >>> import krevlin
+    >>> krevlin.check("MATH_poly_fit", 0)
+    >>> krevlin.check("Orvik_common_mea_derivative", 3, "dt 0.0")
+    Traceback (most recent call last):
+    ...
+    krevlin.errors.KrevlinError: Orvik_common_mea_derivative returned 3: dt <= 0 (dt 0.0)
+    """
     if status != 0:
         raise KrevlinError(function, status, detail)

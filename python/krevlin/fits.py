@@ -26,7 +26,22 @@ DERIVATIVE_TAPS = 32
 
 
 class Circle(NamedTuple):
-    """Centre (x0, y0) and radius."""
+    """A circle: centre (x0, y0) and radius.
+
+    Parameters
+    ----------
+    x0, y0 : float
+        The centre.
+    radius : float
+        The radius.
+
+    Examples
+    --------
+    >>> import krevlin
+    >>> c = krevlin.Circle(1.0, -2.0, 3.0)
+    >>> c.centre, c.radius
+    ((1-2j), 3.0)
+    """
     x0: float
     y0: float
     radius: float
@@ -37,9 +52,24 @@ class Circle(NamedTuple):
 
 
 class RobustCircle(NamedTuple):
-    """The outlier-rejecting fit: the circle of the last fit and ``kept`` (a
-    bool per point: True for the points still in use at the end, as the
-    library reports them)."""
+    """The outlier-rejecting fit (:func:`fit_circle_robust`): the circle of its
+    last pass and the points that pass kept.
+
+    Parameters
+    ----------
+    x0, y0, radius : float
+        The circle, as the library returns it.
+    kept : numpy.ndarray of bool
+        One per point: True for the points still in use at the end, as the
+        library reports them.
+
+    Examples
+    --------
+    >>> import numpy, krevlin
+    >>> r = krevlin.RobustCircle(0.0, 0.0, 1.0, numpy.array([True, False, True]))
+    >>> r.circle, int(r.kept.sum())
+    (Circle(x0=0.0, y0=0.0, radius=1.0), 2)
+    """
     x0: float
     y0: float
     radius: float
@@ -51,8 +81,25 @@ class RobustCircle(NamedTuple):
 
 
 class GeometricCircle(NamedTuple):
-    """The geometric fit: centre (x0, y0), radius, ``covariance`` (3 x 3, of
-    (x0, y0, radius); NaN for three points) and the ``iterations`` made."""
+    """The geometric fit (:func:`fit_circle_geometric`).
+
+    Parameters
+    ----------
+    x0, y0, radius : float
+        The circle.
+    covariance : numpy.ndarray, shape (3, 3)
+        Covariance of (x0, y0, radius) estimated from the residuals; NaN for
+        three points (no degree of freedom left).
+    iterations : int
+        The Levenberg-Marquardt iterations made.
+
+    Examples
+    --------
+    >>> import numpy, krevlin
+    >>> g = krevlin.GeometricCircle(1.0, 2.0, 3.0, numpy.zeros((3, 3)), 4)
+    >>> g.circle, g.iterations
+    (Circle(x0=1.0, y0=2.0, radius=3.0), 4)
+    """
     x0: float
     y0: float
     radius: float
@@ -70,12 +117,33 @@ CIRCLE_METHODS = ("kasa", "hyper", "geometric")
 
 
 class Cosine(NamedTuple):
-    """value = amp x cos(pha_deg - pha_off_deg) + offset."""
+    """A fitted cosine of a phase scan: value = amp x cos(pha_deg - pha_off_deg)
+    + offset (:func:`fit_cosine`). Calling it evaluates the cosine.
+
+    Parameters
+    ----------
+    amp : float
+        The amplitude.
+    pha_off_deg : float
+        The phase of the maximum, degrees.
+    offset : float
+        The constant term.
+
+    Examples
+    --------
+    >>> import krevlin
+    >>> c = krevlin.Cosine(amp=2.0, pha_off_deg=90.0, offset=1.0)
+    >>> c([90.0, 270.0]).tolist()
+    [3.0, -1.0]
+    """
     amp: float
     pha_off_deg: float
     offset: float
 
     def __call__(self, pha_deg: ArrayLike) -> np.ndarray:
+        """The cosine at the phases ``pha_deg`` (degrees), by numpy.
+
+        """
         return self.amp * np.cos(np.deg2rad(np.asarray(pha_deg) - self.pha_off_deg)) + self.offset
 
 
@@ -150,9 +218,36 @@ def _const_points(x, y):
 
 def fit_circle_hyper(x: ArrayLike, y: Optional[ArrayLike] = None) -> Circle:
     """Hyper algebraic circle (``KREV_fit_circle_hyper``): no radius bias of
-    order sigma^2 / R on any arc. Points as for :func:`fit_circle`. Collinear
-    or coincident points, NaN or infinite values and fewer than 3 points raise
-    :class:`KrevlinError` (statuses 3 and 2). Returns :class:`Circle`."""
+    order sigma^2 / R on any arc.
+
+    Parameters
+    ----------
+    x, y : array_like
+        The points' coordinates, or ``x`` a complex array of points and ``y``
+        None (as for :func:`fit_circle`).
+
+    Returns
+    -------
+    Circle
+
+    Raises
+    ------
+    ValueError
+        Points the library's verdict calls too close to a line
+        (``KREV_fit_conditioning`` below ``KREV_CIRCLE_RCOND_MIN``), NaN or
+        infinite coordinates, x and y of different lengths.
+    KrevlinError
+        Fewer than 3 points (status 2), collinear or coincident points the
+        fit itself refuses (status 3).
+
+    Examples
+    --------
+    >>> import numpy, krevlin
+    >>> z = -1 + 1j + 3 * numpy.exp(1j * numpy.linspace(0.0, 1.0, 8))
+    >>> c = krevlin.fit_circle_hyper(z)
+    >>> round(c.x0, 9), round(c.y0, 9), round(c.radius, 9)
+    (-1.0, 1.0, 3.0)
+    """
     x, y = _const_points(x, y)
     _convert.same_length("x", x, "y", y)
     _verdicts.circle_fit_allowed("fit_circle_hyper", x, y)
@@ -165,11 +260,42 @@ def fit_circle_hyper(x: ArrayLike, y: Optional[ArrayLike] = None) -> Circle:
 def fit_circle_geometric(x: ArrayLike, y: Optional[ArrayLike] = None, max_iteration: int = 100,
                          tolerance: float = 1e-12) -> GeometricCircle:
     """Geometric circle (``KREV_fit_circle_geometric``): least squares of the
-    orthogonal distances by Levenberg-Marquardt from the Hyper circle,
-    converged when a step changes no parameter by more than ``tolerance`` x
-    radius. A fit that does not converge within ``max_iteration`` iterations
-    raises :class:`KrevlinError` with status 4, as do the statuses of
-    :func:`fit_circle_hyper`. Returns :class:`GeometricCircle`."""
+    orthogonal distances by Levenberg-Marquardt from the Hyper circle.
+
+    Parameters
+    ----------
+    x, y : array_like
+        The points, as for :func:`fit_circle`.
+    max_iteration : int
+        At most this many iterations (a C int, at least 1).
+    tolerance : float
+        Converged when a step changes no parameter by more than ``tolerance``
+        x radius (finite, not negative).
+
+    Returns
+    -------
+    GeometricCircle
+
+    Raises
+    ------
+    TypeError
+        A non-integral ``max_iteration``.
+    ValueError
+        ``max_iteration`` outside a C int, points the library's verdict calls
+        too close to a line, NaN or infinite coordinates.
+    KrevlinError
+        No convergence within ``max_iteration`` iterations (status 4), the
+        statuses of :func:`fit_circle_hyper`, a refused ``max_iteration`` or
+        ``tolerance`` (status 2).
+
+    Examples
+    --------
+    >>> import numpy, krevlin
+    >>> z = 4 + 2j + 5 * numpy.exp(1j * numpy.linspace(0.0, 3.0, 10))
+    >>> g = krevlin.fit_circle_geometric(z)
+    >>> round(g.x0, 9), round(g.y0, 9), round(g.radius, 9), g.covariance.shape
+    (4.0, 2.0, 5.0, (3, 3))
+    """
     x, y = _const_points(x, y)
     _convert.same_length("x", x, "y", y)
     _verdicts.circle_fit_allowed("fit_circle_geometric", x, y)
@@ -196,10 +322,33 @@ def fit_circle_robust(x: ArrayLike, y: Optional[ArrayLike] = None, xerr: float =
     deviations in x (in y) is rejected; then up to ``max_iteration`` passes fit
     the remaining points and reject those farther than ``aerr`` radii from
     the centre, until a pass rejects nothing. The circle is the library's
-    result; ``kept`` the points its last pass kept. Raises ValueError when
-    ``max_iteration`` < 1, when fewer than 3 points are kept, or when the
-    kept points are too close to a line (the library's verdict). Returns
-    :class:`RobustCircle`.
+    result; ``kept`` the points its last pass kept.
+
+    Parameters
+    ----------
+    x, y : array_like
+        The points, as for :func:`fit_circle` (at least 3).
+    xerr, yerr : float
+        Rejection thresholds of the first step, in standard deviations.
+    aerr : float
+        Rejection threshold of the passes, in radii from the centre.
+    max_iteration : int
+        At most this many passes (at least 1).
+
+    Returns
+    -------
+    RobustCircle
+
+    Raises
+    ------
+    TypeError
+        A non-integral ``max_iteration``.
+    ValueError
+        ``max_iteration`` < 1 or outside a C int, fewer than 3 points given or
+        kept, NaN or infinite coordinates, kept points the library's verdict
+        calls too close to a line.
+    KrevlinError
+        A status of the library.
 
     Examples
     --------
@@ -236,9 +385,29 @@ def fit_circle_robust(x: ArrayLike, y: Optional[ArrayLike] = None, xerr: float =
 
 def fit_cosine(pha_deg: ArrayLike, value: ArrayLike) -> Cosine:
     """Fit value = amp cos(pha_deg - pha_off_deg) + offset to a phase scan
-    (``Orvik_common_fitCos``). Needs three distinct phases modulo 360 (the
-    library's solve is singular otherwise and says nothing: refused here with
-    ValueError). Returns :class:`Cosine` (callable on phases).
+    (``Orvik_common_fitCos``).
+
+    Parameters
+    ----------
+    pha_deg : array_like
+        The phases, degrees (at least 3, finite).
+    value : array_like
+        The values measured at them, of the same length.
+
+    Returns
+    -------
+    Cosine
+        Callable on phases.
+
+    Raises
+    ------
+    ValueError
+        Fewer than 3 points, NaN or infinite values, lengths that differ, or
+        phases the library's verdict calls too close together modulo 360
+        (``KREV_fit_conditioning`` below ``KREV_COSINE_RCOND_MIN``: the
+        library's solve is singular there and says nothing).
+    KrevlinError
+        A status of the library.
 
     Examples
     --------
@@ -247,6 +416,10 @@ def fit_cosine(pha_deg: ArrayLike, value: ArrayLike) -> Cosine:
     >>> c = krevlin.fit_cosine(pha, 2.0 * numpy.cos(numpy.deg2rad(pha - 40.0)) + 0.5)
     >>> round(c.amp, 9), round(c.pha_off_deg, 9), round(c.offset, 9)
     (2.0, 40.0, 0.5)
+    >>> krevlin.fit_cosine([0.0, -1e-20, 90.0], [1.0, 1.0, 0.0])
+    Traceback (most recent call last):
+    ...
+    ValueError: fit_cosine: phases too close together (rcond 3.28e-23)
     """
     pha = _convert.doubles(pha_deg, "pha_deg", writeable=True)
     val = _convert.doubles(value, "value", writeable=True)
@@ -261,11 +434,30 @@ def fit_cosine(pha_deg: ArrayLike, value: ArrayLike) -> Cosine:
 
 
 def poly_fit(x: ArrayLike, y: ArrayLike, order: int) -> np.ndarray:
-    """Least-squares polynomial of ``order`` through (x, y) (``MATH_poly_fit``);
-    returns the ``order`` + 1 coefficients, constant term first. Counts and
-    orders the library refuses raise :class:`KrevlinError`; fewer distinct
-    abscissae than coefficients (a singular fit the library does not detect)
-    raise ValueError.
+    """Least-squares polynomial through (x, y) (``MATH_poly_fit``).
+
+    Parameters
+    ----------
+    x, y : array_like
+        The points, of one length; the abscissae finite.
+    order : int
+        The polynomial's order (1 <= order < number of points).
+
+    Returns
+    -------
+    numpy.ndarray
+        The ``order`` + 1 coefficients, constant term first.
+
+    Raises
+    ------
+    TypeError
+        A non-integral ``order``.
+    ValueError
+        NaN or infinite abscissae, ``order`` outside a C int, fewer distinct
+        abscissae than coefficients (a singular fit the library does not
+        detect).
+    KrevlinError
+        Counts and orders the library refuses (status 2).
 
     Examples
     --------
@@ -288,12 +480,40 @@ def poly_fit(x: ArrayLike, y: ArrayLike, order: int) -> np.ndarray:
 
 
 def poly_fit_stable(x: ArrayLike, y: ArrayLike, order: int) -> np.ndarray:
-    """Least-squares polynomial of ``order`` through (x, y) by a Householder QR
-    of the column-scaled Vandermonde matrix (``KREV_poly_fit_stable``): the
-    digits of an SVD fit on ill-conditioned abscissae. Returns the ``order`` +
-    1 coefficients, constant term first. Refused counts and orders, fewer
-    distinct abscissae than coefficients and NaN or infinite values raise
-    :class:`KrevlinError`."""
+    """Least-squares polynomial through (x, y) by a Householder QR of the
+    column-scaled Vandermonde matrix (``KREV_poly_fit_stable``): the digits
+    of an SVD fit on ill-conditioned abscissae.
+
+    Parameters
+    ----------
+    x, y : array_like
+        The points, of one length.
+    order : int
+        The polynomial's order (1 <= order < number of points).
+
+    Returns
+    -------
+    numpy.ndarray
+        The ``order`` + 1 coefficients, constant term first.
+
+    Raises
+    ------
+    TypeError
+        A non-integral ``order``.
+    ValueError
+        ``order`` outside a C int.
+    KrevlinError
+        Refused counts and orders (status 2); fewer distinct abscissae than
+        coefficients, or NaN or infinite values (status 3).
+
+    Examples
+    --------
+    >>> import numpy, krevlin
+    >>> x = 1e6 + numpy.arange(5.0)
+    >>> P = krevlin.poly_fit_stable(x, 3.0 - 2.0 * (x - 1e6), 1)
+    >>> bool(abs(P[1] + 2.0) < 1e-9)
+    True
+    """
     x = _convert.doubles(x, "x")
     y = _convert.doubles(y, "y")
     _convert.same_length("x", x, "y", y)
@@ -305,9 +525,30 @@ def poly_fit_stable(x: ArrayLike, y: ArrayLike, order: int) -> np.ndarray:
 
 
 def poly_val(P: ArrayLike, x: ArrayLike, derivative: int = 0) -> Union[float, np.ndarray]:
-    """Values (``derivative`` 0) or first derivatives (1) of the polynomial
-    ``P`` (constant term first) at the abscissae ``x`` (``MATH_poly_val_vec``).
-    A scalar ``x`` gives a float.
+    """Values or first derivatives of a polynomial (``MATH_poly_val_vec``).
+
+    Parameters
+    ----------
+    P : array_like
+        The coefficients, constant term first (order = len(P) - 1 >= 1).
+    x : float or array_like
+        The abscissae.
+    derivative : int
+        0 for the values, 1 for the first derivatives.
+
+    Returns
+    -------
+    float or numpy.ndarray
+        A float for a scalar ``x``, else an array of ``x``'s length.
+
+    Raises
+    ------
+    TypeError
+        A non-integral ``derivative``.
+    ValueError
+        ``derivative`` outside a C int.
+    KrevlinError
+        An order below 1 or a ``derivative`` other than 0 or 1 (status 2).
 
     Examples
     --------
@@ -328,9 +569,36 @@ def poly_val(P: ArrayLike, x: ArrayLike, derivative: int = 0) -> Union[float, np
 
 def poly_fit_index(data: ArrayLike, order: int) -> np.ndarray:
     """Least-squares polynomial over the sample index, data[i] at x = i
-    (``Orvik_common_poly_fit``); returns the coefficients, constant first.
-    The library leaves the coefficients unchanged and says nothing when the
-    order is out of range, so 1 <= order < len(data) is checked here."""
+    (``Orvik_common_poly_fit``).
+
+    Parameters
+    ----------
+    data : array_like
+        The samples.
+    order : int
+        The polynomial's order, 1 <= order < len(data) (checked here: the
+        library leaves the coefficients unchanged and says nothing otherwise).
+
+    Returns
+    -------
+    numpy.ndarray
+        The ``order`` + 1 coefficients, constant term first.
+
+    Raises
+    ------
+    TypeError
+        A non-integral ``order``.
+    ValueError
+        ``order`` out of range.
+    KrevlinError
+        A status of the library.
+
+    Examples
+    --------
+    >>> import krevlin
+    >>> krevlin.poly_fit_index([1.0, 3.0, 5.0, 7.0], 1).round(12).tolist()
+    [1.0, 2.0]
+    """
     data = _convert.doubles(data, "data")
     order = _convert.integer(order, "order")
     if not 1 <= order < data.size:
@@ -343,9 +611,34 @@ def poly_fit_index(data: ArrayLike, order: int) -> np.ndarray:
 
 def derivative(data: ArrayLike, dt: float) -> np.ndarray:
     """Time derivative by the 32-sample least-squares slope, divided by ``dt``
-    (``Orvik_common_mea_derivative``). Element n is the slope over samples
-    n-15 .. n+16 (window centre n + 0.5); the first 15 and the last 16
-    elements, which the library does not write, are NaN. Needs 32 samples."""
+    (``Orvik_common_mea_derivative``).
+
+    Parameters
+    ----------
+    data : array_like
+        At least 32 samples.
+    dt : float
+        The sampling interval (> 0).
+
+    Returns
+    -------
+    numpy.ndarray
+        Of ``data``'s length: element n is the slope over samples n-15 ..
+        n+16 (window centre n + 0.5); the first 15 and the last 16 elements,
+        which the library does not write, are NaN.
+
+    Raises
+    ------
+    KrevlinError
+        Fewer than 32 samples (status 2), ``dt`` <= 0 (status 3).
+
+    Examples
+    --------
+    >>> import numpy, krevlin
+    >>> d = krevlin.derivative(3.0 * numpy.arange(40.0), 0.5)
+    >>> round(float(d[15]), 9), round(float(d[23]), 9), int(numpy.isnan(d).sum())
+    (6.0, 6.0, 31)
+    """
     data = _convert.doubles(data, "data", writeable=True)
     dt = _convert.real(dt, "dt")
     out = np.full(data.size, np.nan)

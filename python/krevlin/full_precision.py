@@ -33,7 +33,19 @@ __all__ = ["NearIQ", "SineFit", "demodulate_near_iq", "fit_sine"]
 
 
 class NearIQ(NamedTuple):
-    """Per-sample I and Q of the windowed demodulator, float64 counts."""
+    """Per-sample I and Q of the windowed demodulator (:func:`demodulate_near_iq`).
+
+    Parameters
+    ----------
+    I, Q : numpy.ndarray of float64
+        Counts, of the input's shape; :attr:`amp` gives sqrt(I^2 + Q^2).
+
+    Examples
+    --------
+    >>> import numpy, krevlin
+    >>> krevlin.NearIQ(numpy.array([3.0]), numpy.array([-4.0])).amp.tolist()
+    [5.0]
+    """
     I: np.ndarray
     Q: np.ndarray
 
@@ -49,8 +61,24 @@ def _phase_deg(I, Q):
 
 
 class SineFit(NamedTuple):
-    """data ~ I cos(theta) + Q sin(theta) + offset; ``residual_rms`` =
-    sqrt(mean of squared residuals)."""
+    """A sine fit (:func:`fit_sine`): data ~ I cos(theta) + Q sin(theta) + offset.
+
+    Parameters
+    ----------
+    I, Q : float or numpy.ndarray
+        The quadratures (:attr:`amp`, :attr:`pha_deg` give their polar form).
+    offset : float or numpy.ndarray
+        The constant term.
+    residual_rms : float or numpy.ndarray
+        sqrt(mean of squared residuals).
+
+    Examples
+    --------
+    >>> import krevlin
+    >>> s = krevlin.SineFit(I=0.0, Q=-2.0, offset=1.0, residual_rms=0.0)
+    >>> s.amp, round(s.pha_deg, 12)
+    (2.0, -90.0)
+    """
     I: float
     Q: float
     offset: float
@@ -94,13 +122,35 @@ def demodulate_near_iq(raw: ArrayLike, cycles: int = 3, period: int = 14, start_
     first ``period`` - 1 outputs sum a window still filling. For 3/14 these
     are ``ORVIK_rfDemod``'s outputs before their 16-bit conversion.
 
-    ``raw``: 16-bit samples of shape (..., samples), any length, each pulse
-    (all axes but the last) demodulated on its own (converted as
-    :func:`krevlin.demodulate` says). ``start_index`` (>= 0, any size): the
-    coefficient index of each pulse's first sample. ``out``: optionally
-    ``(I, Q)``, two float64 arrays of ``raw``'s shape written in place.
-    ``workers``: threads over the pulses (None: one per processor).
-    Returns :class:`NearIQ`.
+    Parameters
+    ----------
+    raw : array_like of int16 values, shape (..., samples)
+        Any length; each pulse (all axes but the last) demodulated on its own
+        (converted as :func:`krevlin.demodulate` says).
+    cycles, period : int
+        The IF, cycles per period samples (0 < 2 cycles < period, no common
+        divisor).
+    start_index : int
+        Any integer >= 0: the coefficient index of each pulse's first sample.
+    out : tuple of two float64 arrays of ``raw``'s shape, optional
+        Receive I and Q in place.
+    workers : int, optional
+        Threads over the pulses (default: one per processor).
+
+    Returns
+    -------
+    NearIQ
+        I and Q of ``raw``'s shape.
+
+    Raises
+    ------
+    TypeError
+        Samples that are not integers, a non-integral ``cycles``, ``period``
+        or ``start_index``, outputs of the wrong kind.
+    ValueError
+        Samples outside 16 bits, outputs sharing memory.
+    KrevlinError
+        A refused pair or a negative ``start_index`` (-1).
 
     Examples
     --------

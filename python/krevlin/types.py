@@ -75,14 +75,30 @@ _CNAME_OF_DTYPE = {
 
 
 class ArrayArg:
-    """Marker base of the array argument types made by :func:`array_of`."""
+    """Marker base of the array argument types made by :func:`array_of`
+    (``issubclass(t, ArrayArg)`` tells an array parameter of :mod:`krevlin.capi`).
+
+    Examples
+    --------
+    >>> import numpy
+    >>> from krevlin.types import ArrayArg, array_of
+    >>> t = array_of(numpy.float64, False)
+    >>> issubclass(t, ArrayArg), t.describe()
+    (True, 'const double *')
+    """
 
     _dtype_ = None
     _ctype_ = None
     _writeable_ = False
 
     @classmethod
-    def describe(cls):
+    def describe(cls) -> str:
+        """The C parameter's type, e.g. ``"const int16_t *"``.
+
+        Returns
+        -------
+        str
+        """
         return "%s%s *" % ("" if cls._writeable_ else "const ", _CNAME_OF_DTYPE[cls._dtype_])
 
 
@@ -127,9 +143,34 @@ def _from_param(cls, obj):
 _ARRAY_TYPES = {}
 
 
-def array_of(dtype, writeable):
-    """The argument type of a C pointer to elements of ``dtype``; ``writeable``
-    for a pointer that is not ``const``."""
+def array_of(dtype: "np.typing.DTypeLike", writeable: bool) -> type:
+    """The argument type of a C pointer to elements of ``dtype``.
+
+    Parameters
+    ----------
+    dtype : numpy dtype
+        float64, int16, int32, uint32 or uint8.
+    writeable : bool
+        True for a pointer that is not ``const`` (read-only arrays refused).
+
+    Returns
+    -------
+    type
+        A :func:`numpy.ctypeslib.ndpointer` type and :class:`ArrayArg`
+        (one per dtype and constness), for ``argtypes``.
+
+    Examples
+    --------
+    >>> import numpy
+    >>> from krevlin.types import array_of
+    >>> t = array_of(numpy.int16, True)
+    >>> t is array_of("int16", True), t.describe()
+    (True, 'int16_t *')
+    >>> t.from_param(numpy.zeros(3))
+    Traceback (most recent call last):
+    ...
+    TypeError: int16_t * needs a numpy array of dtype int16, not float64; convert it once with numpy.ascontiguousarray(a, dtype=numpy.int16)
+    """
     dtype = np.dtype(dtype)
     key = (dtype, bool(writeable))
     if key not in _ARRAY_TYPES:
@@ -239,7 +280,23 @@ class _Record(ctypes.Structure):
         super().__setattr__(name, value)
 
     def pointer(self, name):
-        """The ctypes pointer held in the pointer field ``name`` (not a view)."""
+        """The ctypes pointer held in a pointer field (not a view).
+
+        Parameters
+        ----------
+        name : str
+            The pointer field, e.g. ``"data"`` of :class:`MATH_DATA_MATRIX`.
+
+        Returns
+        -------
+        ctypes.POINTER(ctypes.c_double)
+            Null (false) when the field holds a null pointer.
+
+        Raises
+        ------
+        AttributeError
+            ``name`` is not a pointer field of the record.
+        """
         attr = type(self).__dict__.get(name)
         if not isinstance(attr, _PointedArray):
             raise AttributeError("%s has no pointer field %r" % (type(self).__name__, name))
@@ -295,7 +352,24 @@ CALIB_POINT_NUM_MAX = 360
 class MATH_DATA_COMPLEX(_Record):
     """A complex vector of ``pointNum`` points in two parallel arrays
     (MATH_complex_computation.h). ``real_amp`` and ``imag_pha`` read as numpy
-    views of ``pointNum`` doubles."""
+    views of ``pointNum`` doubles.
+
+    Parameters
+    ----------
+    *fields, **named_fields
+        Field values in the C order or by name (ctypes' constructor), the
+        scalars through the package's checked conversion; fields not given
+        are 0.
+
+    Examples
+    --------
+    >>> import numpy, krevlin
+    >>> re, im = numpy.array([1.0, 2.0]), numpy.array([0.0, -1.0])
+    >>> c = krevlin.MATH_DATA_COMPLEX(pointNum=2)
+    >>> c.real_amp, c.imag_pha = re, im
+    >>> c.imag_pha.tolist(), c.real_amp is not re
+    ([0.0, -1.0], True)
+    """
     _fields_ = [
         ("pointNum", ctypes.c_int32),
         ("mode", MATH_ENUM_COMPLEX_MODE),
@@ -308,7 +382,23 @@ class MATH_DATA_MATRIX(_Record):
     """A dense ``rowNum`` x ``colNum`` matrix over one array
     (MATH_matrix_computation.h). ``data`` reads as a numpy view of shape
     (rowNum, colNum) laid over the array in the record's storage order, so
-    that ``m.data[r, c]`` is element (r, c) whatever ``majorDim`` is."""
+    that ``m.data[r, c]`` is element (r, c) whatever ``majorDim`` is.
+
+    Parameters
+    ----------
+    *fields, **named_fields
+        Field values in the C order or by name (ctypes' constructor), the
+        scalars through the package's checked conversion; fields not given
+        are 0.
+
+    Examples
+    --------
+    >>> import numpy, krevlin
+    >>> m = krevlin.MATH_DATA_MATRIX(rowNum=2, colNum=3, majorDim=krevlin.types.MAJOR_COL)
+    >>> m.data = numpy.arange(6.0)
+    >>> m.data[1, 0], m.data.shape
+    (1.0, (2, 3))
+    """
     _fields_ = [
         ("rowNum", ctypes.c_int32),
         ("colNum", ctypes.c_int32),
@@ -323,7 +413,23 @@ ORVIK_DATA_MATRIX = MATH_DATA_MATRIX
 
 class MEMM_DATA_CIRCULAR_BUF(_Record):
     """The ring record (MEMM_circular_buf_operation.h). ``data`` reads as a
-    numpy view of its ``pointNum`` slots in storage order."""
+    numpy view of its ``pointNum`` slots in storage order.
+
+    Parameters
+    ----------
+    *fields, **named_fields
+        Field values in the C order or by name (ctypes' constructor), the
+        scalars through the package's checked conversion; fields not given
+        are 0.
+
+    Examples
+    --------
+    >>> import numpy, krevlin
+    >>> ring = krevlin.MEMM_DATA_CIRCULAR_BUF(pointNum=3)
+    >>> ring.data = numpy.zeros(3)
+    >>> krevlin.capi.MEMM_circular_buffer_push(ring, 7.0), ring.data.tolist()
+    (0, [7.0, 0.0, 0.0])
+    """
     _fields_ = [
         ("pointNum", ctypes.c_int),
         ("currentId", ctypes.c_int),
@@ -334,7 +440,27 @@ class MEMM_DATA_CIRCULAR_BUF(_Record):
 class ORVIK_struc_RFWaveform(_Record):
     """RF waveform record of one channel (Orvik_signalProcess.h), about 1.4 MB.
     ``wfRaw``, ``wfI``, ``wfQ``, ``wfAmp`` and ``wfPha_deg`` read as numpy
-    views of the record's 65536 elements."""
+    views of the record's 65536 elements.
+
+    Parameters
+    ----------
+    *fields, **named_fields
+        Field values in the C order or by name (ctypes' constructor), the
+        scalars through the package's checked conversion; fields not given
+        are 0.
+
+    Examples
+    --------
+    >>> import krevlin
+    >>> rec = krevlin.ORVIK_struc_RFWaveform(sampleFreq_MHz=100.0)
+    >>> rec.wfRaw[:3] = [1, 2, 3]
+    >>> rec.wfRaw[:4].tolist(), rec.wfRaw.size
+    ([1, 2, 3, 0], 65536)
+    >>> rec.pointNum = 2**31
+    Traceback (most recent call last):
+    ...
+    ValueError: ORVIK_struc_RFWaveform.pointNum must be in -2147483648 .. 2147483647; got 2147483648
+    """
     _fields_ = [
         ("chId", ctypes.c_uint32),              # volatile
         ("valid", ctypes.c_uint16),             # volatile
@@ -360,7 +486,23 @@ class ORVIK_struc_RFWaveform(_Record):
 
 class ORVIK_struc_analogWaveform(_Record):
     """Analog waveform record of one channel (Orvik_signalProcess.h).
-    ``wfRaw`` and ``wfAmp`` read as numpy views of 65536 elements."""
+    ``wfRaw`` and ``wfAmp`` read as numpy views of 65536 elements.
+
+    Parameters
+    ----------
+    *fields, **named_fields
+        Field values in the C order or by name (ctypes' constructor), the
+        scalars through the package's checked conversion; fields not given
+        are 0.
+
+    Examples
+    --------
+    >>> import krevlin
+    >>> rec = krevlin.ORVIK_struc_analogWaveform(pointNum=2, ampScale=0.5)
+    >>> rec.wfRaw[:2] = [4, -6]
+    >>> krevlin.capi.ORVIK_analogWaveformScale(rec), rec.wfAmp[:2].tolist()
+    (0, [2.0, -3.0])
+    """
     _fields_ = [
         ("chId", ctypes.c_uint32),              # volatile
         ("pointNum", ctypes.c_int32),
@@ -376,8 +518,23 @@ class ORVIK_struc_analogWaveform(_Record):
 
 
 class ORVIK_struc_calibIQMod(_Record):
-    """Calibration record (Orvik_calibIQMod.h). The four point arrays read
-    as numpy views of 360 doubles."""
+    """Calibration record (Orvik_calibIQMod.h). The four point arrays read as
+    numpy views of 360 doubles.
+
+    Parameters
+    ----------
+    *fields, **named_fields
+        Field values in the C order or by name (ctypes' constructor), the
+        scalars through the package's checked conversion; fields not given
+        are 0.
+
+    Examples
+    --------
+    >>> import krevlin
+    >>> rec = krevlin.ORVIK_struc_calibIQMod(pno=3, offsetScale=-1.0)
+    >>> rec.dataIn_I.size, rec.offsetScale
+    (360, -1.0)
+    """
     _fields_ = [("pno", ctypes.c_int32)] + [
         (name, ctypes.c_double * CALIB_POINT_NUM_MAX)
         for name in ("dataIn_I", "dataIn_Q", "dataOut_I", "dataOut_Q")

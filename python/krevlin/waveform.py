@@ -35,8 +35,24 @@ SCHEMES = ("windowed", "iq")
 
 
 class Demodulated(NamedTuple):
-    """Per-sample results: I and Q (int16 counts), amplitude (counts x
-    amp_scale) and phase (degrees in [-180, 180])."""
+    """Per-sample results of :func:`demodulate`.
+
+    Parameters
+    ----------
+    I, Q : numpy.ndarray of int16
+        The demodulated counts.
+    amp : numpy.ndarray of float64
+        Amplitude, counts x amp_scale.
+    pha_deg : numpy.ndarray of float64
+        Phase, degrees in [-180, 180] (offset added).
+
+    Examples
+    --------
+    >>> import numpy, krevlin
+    >>> d = krevlin.demodulate(numpy.zeros(20, numpy.int16))
+    >>> d._fields, d.amp.shape
+    (('I', 'Q', 'amp', 'pha_deg'), (20,))
+    """
     I: np.ndarray
     Q: np.ndarray
     amp: np.ndarray
@@ -44,8 +60,24 @@ class Demodulated(NamedTuple):
 
 
 class Average(NamedTuple):
-    """Window means: I and Q (whole counts), their amplitude (x ampScale) and
-    phase (degrees, phase offset added, in [-180, 180])."""
+    """Window means of a channel (:meth:`RFWaveform.average`,
+    :meth:`RFWaveform.average_full`).
+
+    Parameters
+    ----------
+    I, Q : float or numpy.ndarray
+        The means of I and Q (whole counts on the record's road).
+    amp : float or numpy.ndarray
+        Their amplitude, x ampScale.
+    pha_deg : float or numpy.ndarray
+        Their phase, degrees, phase offset added, in [-180, 180].
+
+    Examples
+    --------
+    >>> import krevlin
+    >>> krevlin.Average(3.0, 4.0, 5.0, 53.13)._asdict()["amp"]
+    5.0
+    """
     I: float
     Q: float
     amp: float
@@ -53,9 +85,26 @@ class Average(NamedTuple):
 
 
 class Acquisition(NamedTuple):
-    """One acquisition through :meth:`RFWaveform.process`: per-sample arrays
-    (copies), the window means, the window in samples ``(start, length)``
-    and the time of each sample in ns."""
+    """One acquisition (or pulses) through :meth:`RFWaveform.process`.
+
+    Parameters
+    ----------
+    I, Q, amp, pha_deg : numpy.ndarray
+        Per-sample arrays (copies), of the input's shape.
+    average : Average
+        The window means (of arrays of shape (...,) for pulses).
+    window : tuple of int or None
+        The window in samples ``(start, length)``.
+    time_ns : numpy.ndarray
+        The time of each sample, ns.
+
+    Examples
+    --------
+    >>> import numpy, krevlin
+    >>> acq = krevlin.RFWaveform(100.0).process(numpy.zeros(50, numpy.int16))
+    >>> acq.window, acq.time_ns[:3].tolist()
+    ((0, 50), [0.0, 10.0, 20.0])
+    """
     I: np.ndarray
     Q: np.ndarray
     amp: np.ndarray
@@ -66,9 +115,32 @@ class Acquisition(NamedTuple):
 
 
 class Settings(NamedTuple):
-    """The settings of an RF channel (:class:`RFWaveform`), a small value
-    that pickles (the archive road ships it to its workers). A window
-    setting of None: the whole acquisition, as the tool's default."""
+    """The settings of an RF channel (:class:`RFWaveform`), a small value that
+    pickles (the archive road ships it to its workers).
+
+    Parameters
+    ----------
+    sample_freq_mhz : float
+        Sampling frequency, MHz.
+    sample_delay_ns : float
+        Time of sample 0, ns.
+    avg_start_ns, avg_time_ns : float or None
+        The averaging window's start and length, ns; None: the whole
+        acquisition, as the tool's default.
+    amp_scale : float
+        Amplitude per count.
+    pha_offset_deg : float
+        Phase offset, degrees.
+    demod_index : int
+        Coefficient index of sample 0.
+
+    Examples
+    --------
+    >>> import krevlin
+    >>> s = krevlin.Settings(100.0, avg_start_ns=200.0)
+    >>> krevlin.RFWaveform(**s._asdict()).settings == s
+    True
+    """
     sample_freq_mhz: float
     sample_delay_ns: float = 0.0
     avg_start_ns: Optional[float] = None
@@ -79,14 +151,32 @@ class Settings(NamedTuple):
 
 
 class PulseFigures(NamedTuple):
-    """One pulse's summary, the figures of the tool's ``--pulses`` rows:
-    its index, the window (first sample, length), the window means (I, Q,
-    amplitude, phase in degrees) and the stability over the window: the
-    standard deviation (divided by n) and the peak-to-peak of the per-sample
-    amplitude in per cent of the window's mean amplitude, and of the
-    per-sample phase in degrees, each phase taken relative to the window's
-    mean phase and wrapped into [-180, 180). ``PulseFigures(*row)`` of a row
-    of :data:`PULSE_DTYPE`; ``_asdict()`` feeds ``pandas.DataFrame`` row-wise."""
+    """One pulse's summary, the figures of the tool's ``--pulses`` rows; a row
+    of :data:`PULSE_DTYPE` as a named tuple, ``_asdict()`` feeds
+    ``pandas.DataFrame`` row-wise.
+
+    Parameters
+    ----------
+    pulse : int
+        The pulse's index.
+    windowStart, windowLength : int
+        The window, first sample and length.
+    avgDataI, avgDataQ, avgDataAmp, avgDataPha_deg : float
+        The window means (I, Q, amplitude, phase in degrees).
+    ampStd_pct, ampPtp_pct : float
+        Standard deviation (divided by n) and peak-to-peak of the per-sample
+        amplitude over the window, per cent of the window's mean amplitude.
+    phaStd_deg, phaPtp_deg : float
+        The same of the per-sample phase, degrees, each phase taken relative
+        to the window's mean phase and wrapped into [-180, 180).
+
+    Examples
+    --------
+    >>> import numpy, krevlin
+    >>> row = numpy.zeros(1, krevlin.PULSE_DTYPE)[0]
+    >>> krevlin.PulseFigures(*row.tolist()).windowLength
+    0
+    """
     pulse: int
     windowStart: int
     windowLength: int
@@ -173,10 +263,29 @@ def iq_to_amp_pha(I: ArrayLike, Q: ArrayLike, amp_scale: float = 1.0, pha_offset
     ``ORVIK_RFWaveformIQ2AP``: amp = sqrt(I^2 + Q^2) x amp_scale, phase in
     degrees + pha_offset_deg brought into [-180, 180].
 
-    ``I`` and ``Q``: 16-bit samples of one shape (..., samples), any length
-    (converted as :mod:`krevlin._convert` says); pulses (all axes but the
-    last) are shared out over ``workers`` threads (None: one per processor).
-    Returns ``(amp, pha_deg)``, two new float64 arrays of that shape.
+    Parameters
+    ----------
+    I, Q : array_like of int16 values, shape (..., samples)
+        Of one shape, any length (converted as :func:`demodulate` says).
+    amp_scale : float
+        Amplitude per count.
+    pha_offset_deg : float
+        Phase offset, degrees.
+    workers : int, optional
+        Threads the pulses (all axes but the last) are shared out over
+        (default: one per processor).
+
+    Returns
+    -------
+    amp, pha_deg : numpy.ndarray of float64
+        Two new arrays of the inputs' shape.
+
+    Raises
+    ------
+    TypeError
+        Samples that are not integers.
+    ValueError
+        Samples outside 16 bits, I and Q of different shapes.
 
     Examples
     --------
@@ -310,14 +419,34 @@ def _library_window(values, point_num):
 def averaging_window(sample_freq_mhz: float, sample_delay_ns: float, avg_start_ns: float,
                      avg_time_ns: float,
                      point_num: int = ORVIK_WF_POINT_NUM_MAX) -> Optional[Tuple[int, int]]:
-    """The averaging window in samples, ``(start, length)``, as the library
-    forms it for ``point_num`` samples (``KREV_RFWaveformWindow``; the
-    default 65536 is the record's own window, that of ``ORVIK_RFWaveformAvg``):
+    """The averaging window in samples, as the library forms it
+    (``KREV_RFWaveformWindow``).
+
     start = trunc((avg_start_ns - sample_delay_ns) x f / 1000), length =
     trunc(f x avg_time_ns / 1000), a window running past the samples cut to
-    end one short of the last. ``None`` when the library refuses the window
-    (non-finite setting, a start or length beyond 32 bits, a start before
-    sample 0). An empty window has length 0.
+    end one short of the last.
+
+    Parameters
+    ----------
+    sample_freq_mhz, sample_delay_ns, avg_start_ns, avg_time_ns : float
+        The channel's settings (MHz, ns).
+    point_num : int
+        The number of samples (1 .. 2**31 - 1); the default 65536 gives the
+        record's own window, that of ``ORVIK_RFWaveformAvg``.
+
+    Returns
+    -------
+    tuple of int or None
+        ``(start, length)`` (an empty window has length 0), or None when the
+        library refuses the window (a non-finite setting, a start or length
+        beyond 32 bits, a start before sample 0).
+
+    Raises
+    ------
+    TypeError
+        A non-integral ``point_num``, a setting that is not a real.
+    ValueError
+        ``point_num`` out of range.
 
     Examples
     --------
@@ -414,8 +543,20 @@ class _Channel:
         return self.record.pointNum
 
     def load(self, raw: ArrayLike) -> None:
-        """Copy raw 16-bit samples (at most 65536) into the record's ``wfRaw``
-        and set ``pointNum``; samples are converted as :func:`demodulate` says."""
+        """Copy raw 16-bit samples into the record's ``wfRaw`` and set ``pointNum``.
+
+        Parameters
+        ----------
+        raw : array_like of int16 values, shape (samples,)
+            At most 65536 samples, converted as :func:`demodulate` says.
+
+        Raises
+        ------
+        TypeError
+            Samples that are not integers.
+        ValueError
+            Samples outside 16 bits, more than 65536 samples.
+        """
         raw = _convert.samples(raw, "raw")
         if raw.size > ORVIK_WF_POINT_NUM_MAX:
             raise ValueError("the record holds at most %d samples; got %d (use "
@@ -429,8 +570,14 @@ class _Channel:
         return (rec.sampleFreq_MHz, rec.sampleDelay_ns, rec.avgStartTime_ns, rec.avgTime_ns)
 
     def window(self) -> Optional[Tuple[int, int]]:
-        """The record's averaging window in samples, see :func:`averaging_window`
-        (settings left at None are those of the whole acquisition)."""
+        """The record's averaging window in samples (:func:`averaging_window`;
+        settings left at None are those of the whole acquisition loaded).
+
+        Returns
+        -------
+        tuple of int or None
+            ``(start, length)``, or None when the library refuses the window.
+        """
         self._settle_window()
         return _library_window(self._settings4(), ORVIK_WF_POINT_NUM_MAX)
 
@@ -471,7 +618,17 @@ class _Channel:
 
     def time_ns(self, count: Optional[int] = None) -> np.ndarray:
         """Time of each sample on the window's time axis, ns:
-        sample_delay_ns + i x 1000 / sample_freq_mhz."""
+        sample_delay_ns + i x 1000 / sample_freq_mhz.
+
+        Parameters
+        ----------
+        count : int, optional
+            The number of samples (default: those loaded).
+
+        Returns
+        -------
+        numpy.ndarray of float64
+        """
         count = self.point_num if count is None else count
         return self.sample_delay_ns + np.arange(count) * (1000.0 / self.sample_freq_mhz)
 
@@ -485,6 +642,24 @@ class RFWaveform(_Channel):
     writable as attributes. ``record`` is the record itself (its arrays are
     numpy views); ``I``, ``Q``, ``amp``, ``pha_deg`` are views of its first
     ``pointNum`` results, overwritten by the next acquisition.
+
+    Parameters
+    ----------
+    sample_freq_mhz : float
+        Sampling frequency, MHz.
+    sample_delay_ns : float
+        Time of sample 0, ns.
+    avg_start_ns, avg_time_ns : float or None
+        The averaging window's start and length, ns (None: the whole
+        acquisition, as the tool's default).
+    amp_scale : float
+        Amplitude per count.
+    pha_offset_deg : float
+        Phase offset, degrees.
+    demod_index : int
+        Coefficient index of sample 0 (a C int).
+    ch_id : int
+        The record's channel id (0 .. 2**32 - 1).
 
     Examples
     --------
@@ -517,9 +692,21 @@ class RFWaveform(_Channel):
     demod_index = _field("demodCoefIdCur", "demod_index", _convert.integer)
 
     def demodulate(self, scheme: str = "windowed") -> None:
-        """Demodulate ``wfRaw`` into ``wfI``, ``wfQ``: ``ORVIK_RFWaveformDemod``
-        for the windowed scheme, ``ORVIK_rfDemod_IQ`` on the record's own
-        arrays for IQ sampling."""
+        """Demodulate ``wfRaw`` into ``wfI``, ``wfQ``.
+
+        Parameters
+        ----------
+        scheme : {"windowed", "iq"}
+            ``ORVIK_RFWaveformDemod`` for the windowed scheme,
+            ``ORVIK_rfDemod_IQ`` on the record's own arrays for IQ sampling.
+
+        Raises
+        ------
+        ValueError
+            An unknown scheme.
+        KrevlinError
+            Too few samples loaded, a negative ``demod_index``.
+        """
         _check_scheme(scheme)
         rec = self.record
         if scheme == "windowed":
@@ -535,8 +722,20 @@ class RFWaveform(_Channel):
         check("ORVIK_RFWaveformIQ2AP", capi.ORVIK_RFWaveformIQ2AP(self.record))
 
     def average(self) -> Average:
-        """``ORVIK_RFWaveformAvg``: the window means; returns :class:`Average`.
-        An empty window the caller set raises ValueError."""
+        """``ORVIK_RFWaveformAvg``: the window means of the record's I and Q.
+
+        Returns
+        -------
+        Average
+            Of floats: whole counts for I and Q.
+
+        Raises
+        ------
+        ValueError
+            An empty window the caller set, in the tool's words.
+        KrevlinError
+            A window the library refuses.
+        """
         self._checked_window()
         rec = self.record
         check("ORVIK_RFWaveformAvg", capi.ORVIK_RFWaveformAvg(rec),
@@ -689,14 +888,32 @@ class RFWaveform(_Channel):
 
     def pulse_figures(self, raw: ArrayLike, full_precision: bool = False,
                       workers: Optional[int] = None) -> np.ndarray:
-        """Per-pulse figures of ``raw`` (shape (..., samples), at most 65536
-        samples a pulse): a structured array of shape (...,) and dtype
-        :data:`PULSE_DTYPE`, a row per pulse as :class:`PulseFigures` names
-        them: the window, its means (the record road's whole counts, or with
-        ``full_precision`` those of ``KREV_RFWaveformAvgFull``) and the
-        stability over the window (see :class:`PulseFigures`). Pulses are
-        shared out over ``workers`` threads; every row is the one the pulse
-        alone gives. ``pandas.DataFrame(table)`` takes the result as it is.
+        """Per-pulse figures: the window, its means and the stability over the
+        window (see :class:`PulseFigures`), every row the one the pulse alone
+        gives.
+
+        Parameters
+        ----------
+        raw : array_like of int16 values, shape (..., samples)
+            Pulses of at most 65536 samples.
+        full_precision : bool
+            The means of ``KREV_RFWaveformAvgFull`` instead of the record road's
+            whole counts.
+        workers : int, optional
+            Threads over the pulses (default: one per processor).
+
+        Returns
+        -------
+        numpy.ndarray
+            A structured array of shape (...,) and dtype :data:`PULSE_DTYPE`;
+            ``pandas.DataFrame(table)`` takes it as it is.
+
+        Raises
+        ------
+        ValueError
+            More than 65536 samples a pulse, an empty window the caller set.
+        KrevlinError
+            A window the library refuses, a negative ``demod_index``.
 
         Examples
         --------
@@ -812,7 +1029,30 @@ class RFWaveform(_Channel):
 
 class AnalogWaveform(_Channel):
     """One analog channel: an ``ORVIK_struc_analogWaveform`` record.
-    :meth:`process` scales the samples and averages them over the window."""
+    :meth:`process` scales the samples and averages them over the window.
+
+    Parameters
+    ----------
+    sample_freq_mhz : float
+        Sampling frequency, MHz.
+    sample_delay_ns : float
+        Time of sample 0, ns.
+    avg_start_ns, avg_time_ns : float or None
+        The averaging window's start and length, ns (None: the whole
+        acquisition, as the tool's default).
+    amp_scale : float
+        Value per count.
+    ch_id : int
+        The record's channel id (0 .. 2**32 - 1).
+
+    Examples
+    --------
+    >>> import krevlin
+    >>> an = krevlin.AnalogWaveform(100.0, amp_scale=0.5)
+    >>> amp, avg = an.process([10, 20, 30, 40])
+    >>> amp.tolist(), avg
+    ([5.0, 10.0, 15.0, 20.0], 12.5)
+    """
 
     _record_type = ORVIK_struc_analogWaveform
     _init = "ORVIK_initAnalogWaveform"
@@ -829,17 +1069,48 @@ class AnalogWaveform(_Channel):
 
     def average(self) -> float:
         """``ORVIK_analogWaveformAvg``: ampScale x the truncated window mean of
-        wfRaw. An empty window the caller set raises ValueError."""
+        wfRaw.
+
+        Returns
+        -------
+        float
+
+        Raises
+        ------
+        ValueError
+            An empty window the caller set, in the tool's words.
+        KrevlinError
+            A window the library refuses.
+        """
         self._checked_window()
         check("ORVIK_analogWaveformAvg", capi.ORVIK_analogWaveformAvg(self.record))
         return self.record.avgData
 
     def process(self, raw: ArrayLike,
                 workers: Optional[int] = None) -> Tuple[np.ndarray, Union[float, np.ndarray]]:
-        """Load, scale and average; returns ``(scaled samples (a copy), average)``.
-        ``raw`` of shape (..., samples) gives samples of that shape and the
-        averages as an array of shape (...,), each pulse through a record of
-        its own (``workers`` threads, None: one per processor)."""
+        """Load, scale and average.
+
+        Parameters
+        ----------
+        raw : array_like of int16 values, shape (samples,) or (..., samples)
+            One acquisition or pulses, each through a record of its own.
+        workers : int, optional
+            Threads over the pulses (default: one per processor).
+
+        Returns
+        -------
+        amp : numpy.ndarray of float64
+            The scaled samples (a copy), of ``raw``'s shape.
+        average : float or numpy.ndarray
+            The window mean, of shape (...,) for pulses.
+
+        Raises
+        ------
+        ValueError
+            More than 65536 samples a pulse, an empty window the caller set.
+        KrevlinError
+            A window the library refuses.
+        """
         raw = _convert.samples(raw, "raw", batch=True)
         if raw.ndim == 1:
             self.load(raw)

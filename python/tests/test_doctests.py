@@ -7,7 +7,7 @@ import importlib
 import pytest
 
 MODULES = ["krevlin.waveform", "krevlin.fits", "krevlin.calibration", "krevlin.full_precision",
-           "krevlin.errors", "krevlin.archive"]
+           "krevlin.errors", "krevlin.archive", "krevlin.types", "krevlin._library"]
 
 
 @pytest.mark.parametrize("name", MODULES)
