@@ -7,7 +7,7 @@
 #   cmake -DEPICS_DIR=<repo>/epics -DSOURCES_LIST=<file> -DHEADERS_LIST=<file>
 #         -P check_epics_module.cmake
 # SOURCES_LIST and HEADERS_LIST hold the CMake build's lists (;-separated paths).
-cmake_minimum_required(VERSION 3.25)
+cmake_minimum_required(VERSION 3.18)
 
 set(problems "")
 macro(problem text)
