@@ -47,13 +47,17 @@ endif()
 # KREVLIN_1.1 depends on libkrevlin1 (>= 1.1.0), one that calls only 1.0
 # functions on (>= 1.0.0); shlibs for tools that read no symbols file; the
 # ldconfig trigger.
-add_custom_command(OUTPUT ${_deb_dir}/control/symbols
-  COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DLIB=$<TARGET_FILE:Krevlin>
-          -DOUT=${_deb_dir}/control/symbols
-          -P ${PROJECT_SOURCE_DIR}/cmake/debian/make_symbols.cmake
-  DEPENDS Krevlin ${PROJECT_SOURCE_DIR}/cmake/debian/make_symbols.cmake
-  COMMENT "Writing the Debian symbols file of libkrevlin1")
-add_custom_target(krevlin-deb-symbols ALL DEPENDS ${_deb_dir}/control/symbols)
+if(CMAKE_NM)
+  add_custom_command(OUTPUT ${_deb_dir}/control/symbols
+    COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DLIB=$<TARGET_FILE:Krevlin>
+            -DOUT=${_deb_dir}/control/symbols
+            -P ${PROJECT_SOURCE_DIR}/cmake/debian/make_symbols.cmake
+    DEPENDS Krevlin ${PROJECT_SOURCE_DIR}/cmake/debian/make_symbols.cmake
+    COMMENT "Writing the Debian symbols file of libkrevlin1")
+  add_custom_target(krevlin-deb-symbols ALL DEPENDS ${_deb_dir}/control/symbols)
+else()
+  message(STATUS "Debian packages: no nm found, libkrevlin1 gets no symbols file")
+endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/shlibs.in ${_deb_dir}/control/shlibs @ONLY)
 configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/triggers ${_deb_dir}/control/triggers COPYONLY)
 # ldconfig runs from the trigger; these scripts replace the ones CPack would
@@ -82,9 +86,11 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 set(CPACK_DEBIAN_LIB_PACKAGE_NAME libkrevlin1)
 set(CPACK_DEBIAN_LIB_PACKAGE_SECTION libs)
-set(CPACK_DEBIAN_LIB_PACKAGE_CONTROL_EXTRA
-    ${_deb_dir}/control/symbols ${_deb_dir}/control/shlibs ${_deb_dir}/control/triggers
-    ${_deb_dir}/control/postinst ${_deb_dir}/control/postrm)
+set(CPACK_DEBIAN_LIB_PACKAGE_CONTROL_EXTRA ${_deb_dir}/control/shlibs
+    ${_deb_dir}/control/triggers ${_deb_dir}/control/postinst ${_deb_dir}/control/postrm)
+if(CMAKE_NM)
+  list(APPEND CPACK_DEBIAN_LIB_PACKAGE_CONTROL_EXTRA ${_deb_dir}/control/symbols)
+endif()
 set(CPACK_DEBIAN_LIB_DESCRIPTION "numerical and signal-processing routines for LLRF stations
 libKrevlin.so.1 demodulates raw 16-bit RF samples into I/Q, amplitude and
 phase, averages them over time windows, calibrates IQ modulators by least

@@ -13,7 +13,9 @@ endif()
 string(REPLACE "\n" ";" lines "${nm_out}")
 set(entries "")
 foreach(line IN LISTS lines)
-  if(line MATCHES "^[0-9a-fA-F]+ A (KREVLIN_([0-9]+)\\.([0-9]+))$")
+  # The version nodes themselves ("KREVLIN_1.0", or "KREVLIN_1.0@@KREVLIN_1.0"
+  # as some linkers write them).
+  if(line MATCHES "^[0-9a-fA-F]+ A (KREVLIN_([0-9]+)\\.([0-9]+))(@@?KREVLIN_[0-9]+\\.[0-9]+)?$")
     list(APPEND entries " ${CMAKE_MATCH_1}@${CMAKE_MATCH_1} ${CMAKE_MATCH_2}.${CMAKE_MATCH_3}.0")
   elseif(line MATCHES "^[0-9a-fA-F]+ [A-Za-z] ([A-Za-z_][A-Za-z0-9_]*)@@?(KREVLIN_([0-9]+)\\.([0-9]+))$")
     list(APPEND entries " ${CMAKE_MATCH_1}@${CMAKE_MATCH_2} ${CMAKE_MATCH_3}.${CMAKE_MATCH_4}.0")
