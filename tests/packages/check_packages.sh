@@ -80,8 +80,9 @@ PROBE
 for probe in old new; do
   # shellcheck disable=SC2086
   cc -std=c99 -o "$shl/debian/probe/usr/bin/$probe" "$shl/$probe.c" $cflags $libs
+  # (dpkg-shlibdeps warns that the probe is no installed package's file)
   deps=$(cd "$shl" && dpkg-shlibdeps -O -l"debian/libkrevlin1/usr/lib/$multiarch" \
-           "debian/probe/usr/bin/$probe")
+           "debian/probe/usr/bin/$probe" 2> >(grep -v 'should already be installed' >&2))
   if [ "$probe" = old ]; then want='libkrevlin1 (>= 1.0.0)'; else want='libkrevlin1 (>= 1.1.0)'; fi
   case "$deps" in
     *"$want"*) echo "a program calling $( [ $probe = old ] && echo 'only 1.0 functions' || echo KREV_version) depends on $want" ;;
