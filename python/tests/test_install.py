@@ -22,12 +22,14 @@ def test_pip_installs_the_package_offline(tmp_path, library_path):
     assert run.returncode == 0, run.stdout + run.stderr
     assert (site / "krevlin" / "capi.py").is_file()
     assert (site / "krevlin" / "py.typed").is_file()     # type checkers read the hints
-    info = [p for p in site.glob("*.dist-info")
+    dist = [p for p in site.glob("*.dist-info")
             if p.name.startswith("krevlin-%s" % krevlin.__version__)]
-    assert len(info) == 1
+    assert len(dist) == 1
+    metadata = (dist[0] / "METADATA").read_text().splitlines()
+    assert "License: BSD-3-Clause" in metadata
+    assert "Classifier: License :: OSI Approved :: BSD License" in metadata
     # numpy the only dependency; h5py, dask and distributed optional extras.
-    requires = sorted(line.split(": ", 1)[1] for line in
-                      (info[0] / "METADATA").read_text().splitlines()
+    requires = sorted(line.split(": ", 1)[1] for line in metadata
                       if line.startswith("Requires-Dist: "))
     assert [r.replace("'", '"').replace(" ", "") for r in requires] == sorted([
         'numpy', 'matplotlib;extra=="examples"', 'h5py;extra=="hdf5"', 'h5py;extra=="archive"',
