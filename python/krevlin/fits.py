@@ -345,8 +345,10 @@ def fit_circle_robust(x: ArrayLike, y: Optional[ArrayLike] = None, xerr: float =
         A non-integral ``max_iteration``.
     ValueError
         ``max_iteration`` < 1 or outside a C int, fewer than 3 points given or
-        kept, NaN or infinite coordinates, kept points the library's verdict
-        calls too close to a line.
+        kept, NaN or infinite coordinates, points given or kept that the
+        library's verdict calls too close to a line (the points given
+        first, as the tool: a far outlier alone can make a set too close to
+        a line).
     KrevlinError
         A status of the library.
 
@@ -362,6 +364,8 @@ def fit_circle_robust(x: ArrayLike, y: Optional[ArrayLike] = None, xerr: float =
     _convert.same_length("x", x, "y", y)
     _convert.finite("fit_circle_robust", x, y)
     _at_least(x.size, 3, "a circle fit")
+    # The tool's order of verdicts: the points given, then those kept.
+    _verdicts.circle_fit_allowed("fit_circle_robust", x, y)
     xerr, yerr, aerr = (_convert.real(v, k) for v, k in ((xerr, "xerr"), (yerr, "yerr"),
                                                          (aerr, "aerr")))
     max_iteration = _convert.integer(max_iteration, "max_iteration")

@@ -65,3 +65,19 @@ def test_a_robust_fit_from_fewer_than_three_kept_points_is_refused():
         krevlin.fit_circle_robust(z, xerr=0.0)
     r = krevlin.fit_circle_robust(z)
     assert not r.kept[-1] and r.kept[:-1].all()
+
+
+def test_a_robust_fit_checks_the_points_given_then_those_kept():
+    """The tool's order: the verdict on every point given first (its rcond
+    named), then on the points the rejection kept."""
+    line = np.arange(5.0) * (1 + 1j)
+    with pytest.raises(ValueError) as info:
+        krevlin.fit_circle_robust(line, xerr=3.0)
+    assert str(info.value) == ("fit_circle_robust: points too close to a line (rcond %.3g)"
+                               % rcond(line.real, line.imag, CIRCLE))
+    # A circle of radius 5 and a point inside: --xerr 0.1 keeps the three on x = 0.
+    x = [0.0, 0.0, 0.0, 5.0, -5.0, 3.0, -3.0, 3.0, -3.0]
+    y = [5.0, -5.0, 1.0, 0.0, 0.0, 4.0, 4.0, -4.0, -4.0]
+    with pytest.raises(ValueError, match=r"^fit_circle_robust \(kept points\): points too close "
+                                         r"to a line \(rcond 0\)$"):
+        krevlin.fit_circle_robust(x, y, xerr=0.1)
