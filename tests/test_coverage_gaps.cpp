@@ -8,6 +8,7 @@
 #include "MATH_matrix_computation.h"
 #include "Orvik_signalProcess.h"
 
+#include "reference.h"
 #include "test_util.h"
 
 #include <cmath>
@@ -69,20 +70,11 @@ TEST(CoverageGaps, SumAndProductWithoutElementsWriteOnlyTheHeader)
     EXPECT_EQ(out[0], kGuard);
 }
 
-double stepping(double p, double hi, double lo)
-{
-    while (p > hi || p < lo) {
-        if (p > hi) p -= 360.0;
-        if (p < lo) p += 360.0;
-    }
-    return p;
-}
-
 TEST(CoverageGaps, AngleIntoAWindowNarrowerThanATurn)
 {
     // Reached by whole turns: the stepping's result.
-    EXPECT_SAME_BITS(ORVIK_normPha_deg(365.0, 10.0, 0.0), stepping(365.0, 10.0, 0.0));
-    EXPECT_SAME_BITS(ORVIK_normPha_deg(-355.0, 10.0, 0.0), stepping(-355.0, 10.0, 0.0));
+    EXPECT_SAME_BITS(ORVIK_normPha_deg(365.0, 10.0, 0.0), krevref::norm_phase_by_turns(365.0, 10.0, 0.0));
+    EXPECT_SAME_BITS(ORVIK_normPha_deg(-355.0, 10.0, 0.0), krevref::norm_phase_by_turns(-355.0, 10.0, 0.0));
     EXPECT_SAME_BITS(ORVIK_normPha_deg(1085.5, 6.0, 5.0), 5.5);
     // Between two turns the steps go back and forth for ever: NaN.
     EXPECT_TRUE(std::isnan(ORVIK_normPha_deg(200.0, 10.0, 0.0)));

@@ -4,6 +4,7 @@
 #include "DSP_filtering.h"
 
 #include "alloc_fail.h"
+#include "reference.h"
 #include "test_util.h"
 
 #include <climits>
@@ -31,27 +32,13 @@ const FilterKind kFilters[] = {
 };
 
 // The output a filter must leave: guards where nothing is written and, at
-// each written index, the direct sum over j = 0 .. T-1 of its products.
+// each written index, the literal sum of reference.h.
 std::vector<double> direct_filter(bool forward, const std::vector<double> &x,
                                   const std::vector<double> &c)
 {
-    const int n = static_cast<int>(x.size());
-    const int t = static_cast<int>(c.size());
-    const int h = t / 2;
     std::vector<double> y(x.size(), kGuard);
-    for (int out = 0; out + t <= n; ++out) {
-        // forward: the newest sample is i = out + t - 1, stored at i - h;
-        // inverse time: the oldest sample is m = out, stored at m + h.
-        const int i = out + t - 1;
-        double sum = 0.0;
-        for (int j = 0; j < t; ++j) {
-            const double xj = forward ? x[static_cast<std::size_t>(i - j)]
-                                      : x[static_cast<std::size_t>(out + j)];
-            const double product = c[static_cast<std::size_t>(j)] * xj;
-            sum = sum + product;
-        }
-        y[static_cast<std::size_t>(forward ? i - h : out + h)] = sum;
-    }
+    (forward ? krevref::fir_forward : krevref::fir_inverse)(
+        x.data(), c.data(), y.data(), static_cast<int>(x.size()), static_cast<int>(c.size()));
     return y;
 }
 
