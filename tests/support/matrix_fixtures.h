@@ -144,6 +144,21 @@ inline const char *order_name(MATH_ENUM_MATRIX_MDIM o)
     return o == MAJOR_COL ? "column-major" : "row-major";
 }
 
+/** Square matrices for the invariants of the factorisation and the solver:
+ * random ones of several sizes and Hilbert matrices up to 12 x 12. */
+inline std::vector<Dense> invariant_cases()
+{
+    std::vector<Dense> cases;
+    std::uint32_t seed = 4242;
+    for (int n : {1, 2, 3, 5, 8, 13, 32, 50}) {
+        cases.push_back(random_dense(n, n, ++seed));
+    }
+    for (int n : {2, 3, 4, 6, 8, 10, 12}) {
+        cases.push_back(hilbert(n));
+    }
+    return cases;
+}
+
 } // namespace krevtest
 
 #endif /* KREVLIN_TESTS_MATRIX_FIXTURES_H */

@@ -20,54 +20,9 @@ using krevtest::kInf;
 using krevtest::kNaN;
 
 constexpr int kModes[] = {0, 1, 2};
-constexpr int kUnknownModes[] = {3, -1, 7, INT_MIN, INT_MAX};
 
-TEST(BadInputBuffer, InitRefusesInTestOrderAndWritesNothing)
-{
-    struct Case {
-        bool dest;
-        bool source;
-        int pointNum;
-        int sel;
-        int status;
-    };
-    std::vector<Case> cases;
-    // The null destination comes first, whatever the count and the mode.
-    for (int n : {4, 0, -1, INT_MIN, INT_MAX}) {
-        for (int sel : {0, 1, 2, 3, -1, INT_MIN, INT_MAX}) {
-            cases.push_back({false, true, n, sel, 1});
-            cases.push_back({false, false, n, sel, 1});
-        }
-    }
-    // Then the count, before the source and the mode.
-    for (int n : krevtest::kNonPositiveCounts) {
-        for (int sel : {0, 1, 2, 3, -1, INT_MIN, INT_MAX}) {
-            cases.push_back({true, true, n, sel, 2});
-            cases.push_back({true, false, n, sel, 2});
-        }
-    }
-    // A copy without a source; an unknown mode, even for the largest count:
-    // refused before a single element is read or written.
-    for (int n : {4, INT_MAX}) {
-        cases.push_back({true, false, n, 2, 3});
-        for (int sel : kUnknownModes) {
-            cases.push_back({true, true, n, sel, 4});
-            cases.push_back({true, false, n, sel, 4});
-        }
-    }
-    for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << "dest " << c.dest << ", source " << c.source
-                                        << ", pointNum " << c.pointNum << ", sel " << c.sel);
-        Guarded<double> dest(4);
-        Guarded<double> source(4, 1.5);
-        const auto before = source.snapshot();
-        EXPECT_EQ(MEMM_buffer_init(c.dest ? dest.data() : nullptr, 2.0, 3.0,
-                                   c.source ? source.data() : nullptr, c.pointNum, c.sel),
-                  c.status);
-        EXPECT_TRUE(dest.untouched());
-        EXPECT_TRUE(source.unchanged_since(before));
-    }
-}
+// The refusals of MEMM_buffer_init are one table with their statuses, in
+// test_buffer_operation.cpp (MemmBufferInit.StatusesInTestOrder).
 
 TEST(BadInputBuffer, InitWithNonFiniteValuesWritesExactlyItsRange)
 {

@@ -24,44 +24,8 @@ const struct {
     Filter filter;
 } kFilters[] = {{"forward", DSP_FIR_filter}, {"inverse time", DSP_FIR_filter_time_inverse}};
 
-TEST(BadInputFiltering, FiltersRefuseInTestOrderAndWriteNothing)
-{
-    struct Case {
-        bool raw, coef, out;
-        int pointNum, tapNum, status;
-    };
-    std::vector<Case> cases;
-    for (int n : {8, 0, -1, INT_MIN, INT_MAX}) {
-        for (int t : {3, 0, INT_MIN, INT_MAX}) {
-            cases.push_back({false, true, true, n, t, 1});
-            cases.push_back({true, false, true, n, t, 1});
-            cases.push_back({true, true, false, n, t, 1});
-        }
-    }
-    for (int n : krevtest::kNonPositiveCounts) {
-        cases.push_back({true, true, true, n, 3, 2});
-        cases.push_back({true, true, true, 8, n, 2});
-        cases.push_back({true, true, true, n, n, 2});
-    }
-    // More taps than samples, up to the largest count.
-    for (int t : {9, 100, INT_MAX}) {
-        cases.push_back({true, true, true, 8, t, 2});
-    }
-    for (const auto &f : kFilters) {
-        for (const Case &c : cases) {
-            SCOPED_TRACE(testing::Message() << f.name << ": " << c.raw << c.coef << c.out
-                                            << " pointNum " << c.pointNum << ", tapNum "
-                                            << c.tapNum);
-            Guarded<double> raw(8, 1.0);
-            Guarded<double> coef(8, 0.5);
-            Guarded<double> out(8);
-            EXPECT_EQ(f.filter(c.raw ? raw.data() : nullptr, c.coef ? coef.data() : nullptr,
-                               c.out ? out.data() : nullptr, c.pointNum, c.tapNum),
-                      c.status);
-            EXPECT_TRUE(out.untouched());
-        }
-    }
-}
+// The refusals of the filters are one table with their statuses, in
+// test_filtering.cpp (FirFilter.StatusesInTestOrderAndNothingWritten).
 
 TEST(BadInputFiltering, NonFiniteSamplesAndTapsStayInTheWrittenRange)
 {

@@ -6,40 +6,69 @@
 #include "MEMM_buffer_operation.h"
 
 #include "alloc_fail.h"
+#include "bad_input.h"
 #include "test_util.h"
 
 #include <vector>
 
 namespace {
 
+using krevtest::Guarded;
 using krevtest::kGuard;
 
+// One table of every refusal: the null destination first, whatever the count
+// and the mode; then the count, before the source and the mode; then a copy
+// without a source and an unknown mode, even for the largest count. A refused
+// call writes nothing (not past the ends either) and reads no element.
 TEST(MemmBufferInit, StatusesInTestOrder)
 {
-    double buf[3] = {kGuard, kGuard, kGuard};
-    double src[3] = {1, 2, 3};
     struct Case {
-        double *dest;
-        double *source;
+        bool dest;
+        bool source;
         int pointNum;
         int sel;
         int status;
         const char *what;
-    } cases[] = {
-        {nullptr, src, 3, 0, 1, "null destination, valid mode"},
-        {nullptr, nullptr, 0, 7, 1, "null destination comes first"},
-        {buf, src, 0, 7, 2, "size tested before the mode"},
-        {buf, src, -1, 0, 2, "negative count"},
-        {buf, nullptr, 3, 2, 3, "copy without a source"},
-        {buf, src, 3, 7, 4, "unknown mode"},
-        {buf, src, 3, -1, 4, "negative mode"},
     };
-    for (const Case &c : cases) {
-        EXPECT_EQ(MEMM_buffer_init(c.dest, 1.0, 1.0, c.source, c.pointNum, c.sel), c.status)
-            << c.what;
-        for (double v : buf) {
-            EXPECT_EQ(v, kGuard) << c.what << ": nothing may be written";
+    std::vector<Case> cases = {
+        {false, true, 3, 0, 1, "null destination, valid mode"},
+        {false, false, 0, 7, 1, "null destination comes first"},
+        {true, true, 0, 7, 2, "size tested before the mode"},
+        {true, true, -1, 0, 2, "negative count"},
+        {true, false, 3, 2, 3, "copy without a source"},
+        {true, true, 3, 7, 4, "unknown mode"},
+        {true, true, 3, -1, 4, "negative mode"},
+    };
+    for (int n : {4, 0, -1, INT_MIN, INT_MAX}) {
+        for (int sel : {0, 1, 2, 3, -1, INT_MIN, INT_MAX}) {
+            cases.push_back({false, true, n, sel, 1, "null destination"});
+            cases.push_back({false, false, n, sel, 1, "null destination and source"});
         }
+    }
+    for (int n : krevtest::kNonPositiveCounts) {
+        for (int sel : {0, 1, 2, 3, -1, INT_MIN, INT_MAX}) {
+            cases.push_back({true, true, n, sel, 2, "empty count"});
+            cases.push_back({true, false, n, sel, 2, "empty count, no source"});
+        }
+    }
+    for (int n : {4, INT_MAX}) {
+        cases.push_back({true, false, n, 2, 3, "copy without a source"});
+        for (int sel : {3, -1, 7, INT_MIN, INT_MAX}) {
+            cases.push_back({true, true, n, sel, 4, "unknown mode"});
+            cases.push_back({true, false, n, sel, 4, "unknown mode, no source"});
+        }
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.what << ": pointNum " << c.pointNum << ", sel "
+                                        << c.sel);
+        Guarded<double> dest(4);
+        Guarded<double> source(4, 1.5);
+        const auto before = source.snapshot();
+        EXPECT_EQ(MEMM_buffer_init(c.dest ? dest.data() : nullptr, 2.0, 3.0,
+                                   c.source ? source.data() : nullptr, c.pointNum, c.sel),
+                  c.status);
+        EXPECT_TRUE(dest.untouched());
+        EXPECT_TRUE(source.unchanged_since(before));
     }
 }
 

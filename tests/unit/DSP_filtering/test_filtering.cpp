@@ -4,6 +4,7 @@
 #include "DSP_filtering.h"
 
 #include "alloc_fail.h"
+#include "bad_input.h"
 #include "reference.h"
 #include "test_util.h"
 
@@ -16,6 +17,7 @@
 
 namespace {
 
+using krevtest::Guarded;
 using krevtest::kGuard;
 
 using Filter = int (*)(const double *, const double *, double *, int, int);
@@ -51,40 +53,59 @@ void expect_same_output(const std::vector<double> &got, const std::vector<double
     }
 }
 
+// One table of every refusal: a null pointer in each position before any
+// count is looked at, then the counts (empty, negative, INT_MIN, INT_MAX, more
+// taps than samples). A refused call writes nothing, not even past the
+// output's end, and allocates nothing.
 TEST(FirFilter, StatusesInTestOrderAndNothingWritten)
 {
-    const double x[4] = {1, 2, 3, 4};
-    const double c[3] = {1, 1, 1};
     struct Case {
-        const double *raw;
-        const double *coef;
-        bool out;
-        int pointNum;
-        int tapNum;
-        int status;
+        bool raw, coef, out;
+        int pointNum, tapNum, status;
         const char *what;
-    } cases[] = {
-        {nullptr, c, true, 4, 3, 1, "null rawData"},
-        {x, nullptr, true, 4, 3, 1, "null coef"},
-        {x, c, false, 4, 3, 1, "null filteredData"},
-        {nullptr, c, true, 0, 0, 1, "null tested before the counts"},
-        {x, c, true, 0, 1, 2, "pointNum 0"},
-        {x, c, true, -4, 1, 2, "negative pointNum"},
-        {x, c, true, 4, 0, 2, "tapNum 0"},
-        {x, c, true, 4, -3, 2, "negative tapNum"},
-        {x, c, true, 2, 3, 2, "pointNum = tapNum - 1"},
-        {x, c, true, 1, 3, 2, "pointNum < tapNum"},
-        {x, c, true, INT_MIN, INT_MIN, 2, "INT_MIN counts"},
     };
+    std::vector<Case> cases = {
+        {false, true, true, 4, 3, 1, "null rawData"},
+        {true, false, true, 4, 3, 1, "null coef"},
+        {true, true, false, 4, 3, 1, "null filteredData"},
+        {false, true, true, 0, 0, 1, "null tested before the counts"},
+        {true, true, true, 0, 1, 2, "pointNum 0"},
+        {true, true, true, -4, 1, 2, "negative pointNum"},
+        {true, true, true, 4, 0, 2, "tapNum 0"},
+        {true, true, true, 4, -3, 2, "negative tapNum"},
+        {true, true, true, 2, 3, 2, "pointNum = tapNum - 1"},
+        {true, true, true, 1, 3, 2, "pointNum < tapNum"},
+        {true, true, true, INT_MIN, INT_MIN, 2, "INT_MIN counts"},
+    };
+    for (int n : {8, 0, -1, INT_MIN, INT_MAX}) {
+        for (int t : {3, 0, INT_MIN, INT_MAX}) {
+            cases.push_back({false, true, true, n, t, 1, "null rawData, any counts"});
+            cases.push_back({true, false, true, n, t, 1, "null coef, any counts"});
+            cases.push_back({true, true, false, n, t, 1, "null filteredData, any counts"});
+        }
+    }
+    for (int n : krevtest::kNonPositiveCounts) {
+        cases.push_back({true, true, true, n, 3, 2, "empty or negative pointNum"});
+        cases.push_back({true, true, true, 8, n, 2, "empty or negative tapNum"});
+        cases.push_back({true, true, true, n, n, 2, "both empty or negative"});
+    }
+    // More taps than samples, up to the largest count.
+    for (int t : {9, 100, INT_MAX}) {
+        cases.push_back({true, true, true, 8, t, 2, "more taps than samples"});
+    }
     for (const FilterKind &f : kFilters) {
         for (const Case &cs : cases) {
-            std::vector<double> y(4, kGuard);
+            SCOPED_TRACE(testing::Message() << f.name << ": " << cs.what << ", pointNum "
+                                            << cs.pointNum << ", tapNum " << cs.tapNum);
+            Guarded<double> raw(8, 1.0);
+            Guarded<double> coef(8, 0.5);
+            Guarded<double> out(8);
             krevtest::AllocScope scope;
-            EXPECT_EQ(f.run(cs.raw, cs.coef, cs.out ? y.data() : nullptr, cs.pointNum, cs.tapNum),
-                      cs.status)
-                << f.name << ": " << cs.what;
-            EXPECT_EQ(y, std::vector<double>(4, kGuard)) << f.name << ": " << cs.what;
-            EXPECT_EQ(krevtest::alloc_calls(), 0) << f.name;
+            EXPECT_EQ(f.run(cs.raw ? raw.data() : nullptr, cs.coef ? coef.data() : nullptr,
+                            cs.out ? out.data() : nullptr, cs.pointNum, cs.tapNum),
+                      cs.status);
+            EXPECT_TRUE(out.untouched());
+            EXPECT_EQ(krevtest::alloc_calls(), 0);
         }
     }
 }

@@ -4,6 +4,7 @@
  */
 #include "Orvik_signalProcess.h"
 
+#include "reference.h"
 #include "test_util.h"
 
 #include <cmath>
@@ -275,6 +276,20 @@ TEST(NormPhase, BoundedForEveryMagnitude)
     // rounded path, not the exact reduction; it must still come back.
     const double r = ORVIK_normPha_deg(0x1p62, 180, -180);
     EXPECT_TRUE(r >= -180 && r <= 180);
+}
+
+// The angle reduction into a window narrower than a turn: a path the
+// coverage report showed unreached.
+TEST(NormPhase, AngleIntoAWindowNarrowerThanATurn)
+{
+    // Reached by whole turns: the stepping's result.
+    EXPECT_SAME_BITS(ORVIK_normPha_deg(365.0, 10.0, 0.0), krevref::norm_phase_by_turns(365.0, 10.0, 0.0));
+    EXPECT_SAME_BITS(ORVIK_normPha_deg(-355.0, 10.0, 0.0), krevref::norm_phase_by_turns(-355.0, 10.0, 0.0));
+    EXPECT_SAME_BITS(ORVIK_normPha_deg(1085.5, 6.0, 5.0), 5.5);
+    // Between two turns the steps go back and forth for ever: NaN.
+    EXPECT_TRUE(std::isnan(ORVIK_normPha_deg(200.0, 10.0, 0.0)));
+    EXPECT_TRUE(std::isnan(ORVIK_normPha_deg(-200.0, 10.0, 0.0)));
+    EXPECT_TRUE(std::isnan(ORVIK_normPha_deg(100.0, 45.0, 40.0)));
 }
 
 } // namespace

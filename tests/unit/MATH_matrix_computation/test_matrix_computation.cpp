@@ -787,4 +787,38 @@ TEST(MatrixPrint, FormatsAndDegenerateShapes)
     EXPECT_EQ(krevtest::capture_stdout([] { MATH_matrix_print(nullptr); }), "");
 }
 
+// Sums and products of matrices without elements: paths the coverage report
+// showed unreached.
+TEST(MatrixMul, SumAndProductWithoutElementsWriteOnlyTheHeader)
+{
+    double d1[4] = {1, 2, 3, 4}, d2[4] = {5, 6, 7, 8}, out[4] = {kGuard, kGuard, kGuard, kGuard};
+    MATH_DATA_MATRIX m1{0, 3, MAJOR_ROW, d1};
+    MATH_DATA_MATRIX m2{0, 3, MAJOR_COL, d2};
+    MATH_DATA_MATRIX o{9, 9, MAJOR_COL, out};
+    ASSERT_EQ(MATH_matrix_add(&m1, &m2, &o), 0);
+    EXPECT_EQ(o.rowNum, 0);
+    EXPECT_EQ(o.colNum, 3);
+    EXPECT_EQ(o.majorDim, MAJOR_ROW);
+
+    MATH_DATA_MATRIX a{2, 0, MAJOR_COL, d1};
+    MATH_DATA_MATRIX b{0, 2, MAJOR_COL, d2};
+    o = MATH_DATA_MATRIX{9, 9, MAJOR_ROW, out};
+    ASSERT_EQ(MATH_matrix_mul(&a, &b, &o), 0); // an inner dimension of 0: every element 0
+    EXPECT_EQ(o.rowNum, 2);
+    EXPECT_EQ(o.colNum, 2);
+    EXPECT_EQ(o.majorDim, MAJOR_COL);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_SAME_BITS(out[i], 0.0);
+    }
+
+    MATH_DATA_MATRIX e{0, 2, MAJOR_COL, d1};
+    MATH_DATA_MATRIX f{2, 2, MAJOR_COL, d2};
+    o = MATH_DATA_MATRIX{9, 9, MAJOR_ROW, out};
+    out[0] = kGuard;
+    ASSERT_EQ(MATH_matrix_mul(&e, &f, &o), 0); // no rows: nothing to write
+    EXPECT_EQ(o.rowNum, 0);
+    EXPECT_EQ(o.colNum, 2);
+    EXPECT_EQ(out[0], kGuard);
+}
+
 } // namespace

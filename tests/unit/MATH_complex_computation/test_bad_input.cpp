@@ -179,6 +179,66 @@ TEST(BadInputComplex, UnknownModeIsHeldAsTheCallerGaveIt)
     EXPECT_EQ(krevtest::alloc_live(), 0);
 }
 
+// A fault the fuzz harness found: the library loaded a mode outside MODE_IQ
+// and MODE_AP (which a C caller may store) as the C++ enumeration, undefined
+// behaviour the sanitizer build reported; it now reads and copies the int.
+// The calls are made as a C caller makes them (c_callers.h).
+TEST(BadInputComplex, ModeOutsideTheEnumeratorsIsReadAsTheIntNotLoadedAsTheEnum)
+{
+    for (int mode : {2, -1, INT_MIN, INT_MAX}) {
+        SCOPED_TRACE(mode);
+        MATH_DATA_COMPLEX v{};
+        ASSERT_EQ(krevtest_c_complex_create_new(&v, 2, mode), 0);
+        EXPECT_EQ(krevtest_c_complex_mode(&v), mode);
+        v.real_amp[0] = 2.0;
+        v.imag_pha[0] = 0.0;
+
+        // Printed as "A/P": every mode but MODE_IQ.
+        const std::string text = krevtest::capture_stdout([&] { MATH_complex_print(&v); });
+        EXPECT_NE(text.find("mode = A/P\n"), std::string::npos) << text;
+
+        // A point given in the record's own (unknown) form is stored as it comes.
+        ASSERT_EQ(krevtest_c_complex_set_element(&v, 1, mode, 3.0, 4.0), 0);
+        EXPECT_EQ(v.real_amp[1], 3.0);
+        EXPECT_EQ(v.imag_pha[1], 4.0);
+        // Given as I/Q into it, the point is stored as amplitude and phase.
+        ASSERT_EQ(MATH_complex_set_element(&v, 1, MODE_IQ, 3.0, 4.0), 0);
+        EXPECT_EQ(v.real_amp[1], 5.0);
+
+        // Scale copies the mode into the result; a mode other than MODE_AP
+        // scales both values.
+        double ra[2], ip[2];
+        MATH_DATA_COMPLEX out{0, MODE_IQ, ra, ip};
+        ASSERT_EQ(MATH_complex_scale(&v, 2.0, &out), 0);
+        EXPECT_EQ(krevtest_c_complex_mode(&out), mode);
+        EXPECT_EQ(ra[0], 4.0);
+        ASSERT_EQ(MATH_complex_conj(&v, &out), 0);
+        EXPECT_EQ(krevtest_c_complex_mode(&out), mode);
+
+        // Not MODE_AP: polar converts it (and sets MODE_AP).
+        double wa[2] = {0.0, -1.0}, wp[2] = {1.0, 0.0};
+        MATH_DATA_COMPLEX w{2, MODE_IQ, wa, wp};
+        krevtest_c_set_complex_mode(&w, mode);
+        ASSERT_EQ(MATH_complex_polar(&w), 0);
+        EXPECT_EQ(krevtest_c_complex_mode(&w), MODE_AP);
+        EXPECT_EQ(wa[0], 1.0);
+        EXPECT_EQ(wp[1], -3.141592653589793);
+
+        // Not MODE_IQ: orthogonal converts it, and so do the two-operand
+        // operations, whose result is MODE_IQ.
+        ASSERT_EQ(krevtest_c_complex_create_ext(&w, wa, wp, 2, mode), 0);
+        EXPECT_EQ(krevtest_c_complex_mode(&w), mode);
+        wa[0] = 2.0;
+        wp[0] = 0.0;
+        ASSERT_EQ(MATH_complex_add(&w, &v, nullptr), 0);
+        EXPECT_EQ(krevtest_c_complex_mode(&w), MODE_IQ);
+        EXPECT_EQ(krevtest_c_complex_mode(&v), MODE_IQ);
+        EXPECT_EQ(wa[0], 4.0);
+
+        EXPECT_EQ(MATH_complex_delete_new(&v), 0);
+    }
+}
+
 TEST(BadInputComplex, SetElementIndexOffByOne)
 {
     struct Case {
