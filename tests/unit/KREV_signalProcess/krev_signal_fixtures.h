@@ -42,16 +42,7 @@ struct Pair {
 constexpr Pair kPairs[] = {{3, 14}, {1, 4},  {2, 7},    {7, 33},   {1, 3},
                        {5, 12}, {11, 24}, {100, 257}, {1, 1000}, {499, 1000}};
 
-inline Shorts random_shorts(std::size_t n, int lo, int hi, std::uint32_t seed)
-{
-    std::mt19937 gen(seed);
-    std::uniform_int_distribution<int> dist(lo, hi);
-    Shorts v(n);
-    for (auto &x : v) {
-        x = static_cast<std::int16_t>(dist(gen));
-    }
-    return v;
-}
+using krevtest::random_shorts;
 
 // Reference phase index of sample n: (cycles (start + n)) mod period, in
 // 64-bit integers for any start.

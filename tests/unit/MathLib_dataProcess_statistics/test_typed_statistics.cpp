@@ -88,16 +88,7 @@ ShortRef short_reference(const Shorts &v)
             as_short(static_cast<std::int64_t>(isqrt(sq / un)))};
 }
 
-Shorts random_shorts(std::size_t n, int lo, int hi, std::uint32_t seed)
-{
-    std::mt19937 gen(seed);
-    std::uniform_int_distribution<int> dist(lo, hi);
-    Shorts v(n);
-    for (auto &x : v) {
-        x = static_cast<std::int16_t>(dist(gen));
-    }
-    return v;
-}
+using krevtest::random_shorts;
 
 TEST(TypedStatistics, NullAndEmptyGiveZeroAndReadNothing)
 {

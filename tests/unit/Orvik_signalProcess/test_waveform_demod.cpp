@@ -7,6 +7,7 @@
 #include "detail/short_conversion.h"
 
 #include "alloc_fail.h"
+#include "reference.h"
 #include "test_util.h"
 
 #include <algorithm>
@@ -26,16 +27,7 @@ using Shorts = std::vector<std::int16_t>;
 constexpr std::int16_t kShortGuard = 0x5A5A;
 constexpr double kStep = 1.3463968515384828; // the double nearest 3*pi/7
 
-Shorts random_shorts(std::size_t n, int lo, int hi, std::uint32_t seed)
-{
-    std::mt19937 gen(seed);
-    std::uniform_int_distribution<int> dist(lo, hi);
-    Shorts v(n);
-    for (auto &x : v) {
-        x = static_cast<std::int16_t>(dist(gen));
-    }
-    return v;
-}
+using krevtest::random_shorts;
 
 struct Demod {
     Shorts I, Q;
@@ -296,39 +288,14 @@ TEST(RfDemod, CarrierGivesItsAmplitudeAndPhase)
     }
 }
 
-// The demodulator as formulated with two shifted 15-element delay lines: the
-// ring and block form of the library must give the same 16-bit outputs.
+// The demodulator as formulated with two shifted 15-element delay lines (the
+// literal form of reference.h): the ring and block form of the library must
+// give the same 16-bit outputs.
 void shifted_delay_line_demod(const Shorts &raw, int id, Shorts &I, Shorts &Q)
 {
-    double cs[14];
-    double sn[14];
-    for (int k = 0; k < 14; ++k) {
-        cs[k] = std::cos(k * kStep);
-        sn[k] = std::sin(k * kStep);
-    }
-    double pipeI[15] = {};
-    double pipeQ[15] = {};
-    double accI = 0;
-    double accQ = 0;
-    int index = id % 14;
     I.assign(raw.size(), 0);
     Q.assign(raw.size(), 0);
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        const double x = raw[i];
-        accI = accI + 2 * x * cs[index] / 14;
-        accQ = accQ + 2 * x * sn[index] / 14;
-        for (int j = 14; j >= 1; --j) {
-            pipeI[j] = pipeI[j - 1];
-            pipeQ[j] = pipeQ[j - 1];
-        }
-        pipeI[0] = accI;
-        pipeQ[0] = accQ;
-        if (++index == 14) {
-            index = 0;
-        }
-        I[i] = stored(accI - pipeI[14]);
-        Q[i] = stored(accQ - pipeQ[14]);
-    }
+    krevref::demod_3_14(raw.data(), static_cast<int>(raw.size()), id, I.data(), Q.data());
 }
 
 TEST(RfDemod, BitIdenticalToTheShiftedDelayLines)
