@@ -55,35 +55,8 @@ TEST(BadInputPolynomial, ValueAtNonFiniteAbscissae)
     }
 }
 
-TEST(BadInputPolynomial, VectorValueRefusesAndWritesNothing)
-{
-    struct Case {
-        bool X, P, Y;
-        int pointNum, order, der, status;
-    };
-    std::vector<Case> cases;
-    for (int n : {4, 0, INT_MIN, INT_MAX}) {
-        cases.push_back({false, true, true, n, 2, 0, 1});
-        cases.push_back({true, false, true, n, 2, 0, 1});
-        cases.push_back({true, true, false, n, 2, 0, 1});
-    }
-    for (int n : krevtest::kNonPositiveCounts) {
-        cases.push_back({true, true, true, n, 2, 0, 2});
-        cases.push_back({true, true, true, 4, n, 0, 2});
-    }
-    for (int der : kBadDerOrders) {
-        cases.push_back({true, true, true, 4, 2, der, 2});
-    }
-    for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.X << c.P << c.Y << " pointNum " << c.pointNum
-                                        << ", order " << c.order << ", der " << c.der);
-        Guarded<double> y(4);
-        EXPECT_EQ(MATH_poly_val_vec(c.X ? kX : nullptr, c.P ? kP : nullptr, c.pointNum, c.order,
-                                    c.der, c.Y ? y.data() : nullptr),
-                  c.status);
-        EXPECT_TRUE(y.untouched());
-    }
-}
+// The refusals of MATH_poly_val_vec are one table with their statuses, in
+// test_polynomial.cpp (PolyValVec.StatusesInTestOrderAndNothingWritten).
 
 // The refusals shared by the fit and both interpolations, in test order:
 // (pointNum, order, status). 46341 points of order 46340 pass every check

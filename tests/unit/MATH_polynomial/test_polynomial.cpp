@@ -4,6 +4,7 @@
 #include "MATH_polynomial.h"
 
 #include "alloc_fail.h"
+#include "bad_input.h"
 #include "test_util.h"
 
 #include <climits>
@@ -14,6 +15,7 @@
 
 namespace {
 
+using krevtest::Guarded;
 using krevtest::kGuard;
 
 constexpr double kEps = std::numeric_limits<double>::epsilon();
@@ -144,38 +146,52 @@ TEST(PolyValVec, EveryPointAsTheSingleEvaluation)
     }
 }
 
+// One table of every refusal: a null array first, whatever the counts; then
+// the count and the order (none, negative), then the derivative order (only
+// 0 and 1). Nothing is written, not past the ends either.
 TEST(PolyValVec, StatusesInTestOrderAndNothingWritten)
 {
-    const double X[2] = {1.0, 2.0};
+    const double X[4] = {0.0, 1.0, 2.0, 3.0};
     const double P[3] = {1.0, 2.0, 3.0};
     struct Case {
-        const double *x;
-        const double *p;
-        bool out;
+        bool x, p, out;
         int pointNum;
         int polyOrder;
         int derOrder;
         int status;
         const char *what;
-    } cases[] = {
-        {nullptr, P, true, 2, 2, 0, 1, "null X"},
-        {X, nullptr, true, 2, 2, 0, 1, "null P"},
-        {X, P, false, 2, 2, 0, 1, "null valY"},
-        {nullptr, P, true, 0, 0, 5, 1, "null tested first"},
-        {X, P, true, 0, 2, 0, 2, "pointNum 0"},
-        {X, P, true, -1, 2, 0, 2, "negative pointNum"},
-        {X, P, true, 2, 0, 0, 2, "order 0"},
-        {X, P, true, 2, 2, 2, 2, "derivative order 2"},
-        {X, P, true, 2, 2, -1, 2, "derivative order -1"},
     };
+    std::vector<Case> cases = {
+        {false, true, true, 2, 2, 0, 1, "null X"},
+        {true, false, true, 2, 2, 0, 1, "null P"},
+        {true, true, false, 2, 2, 0, 1, "null valY"},
+        {false, true, true, 0, 0, 5, 1, "null tested first"},
+        {true, true, true, 0, 2, 0, 2, "pointNum 0"},
+        {true, true, true, -1, 2, 0, 2, "negative pointNum"},
+        {true, true, true, 2, 0, 0, 2, "order 0"},
+        {true, true, true, 2, 2, 2, 2, "derivative order 2"},
+        {true, true, true, 2, 2, -1, 2, "derivative order -1"},
+    };
+    for (int n : {4, 0, INT_MIN, INT_MAX}) {
+        cases.push_back({false, true, true, n, 2, 0, 1, "null X, any count"});
+        cases.push_back({true, false, true, n, 2, 0, 1, "null P, any count"});
+        cases.push_back({true, true, false, n, 2, 0, 1, "null valY, any count"});
+    }
+    for (int n : krevtest::kNonPositiveCounts) {
+        cases.push_back({true, true, true, n, 2, 0, 2, "empty pointNum"});
+        cases.push_back({true, true, true, 4, n, 0, 2, "empty order"});
+    }
+    for (int der : {2, -1, INT_MIN, INT_MAX}) {
+        cases.push_back({true, true, true, 4, 2, der, 2, "derivative order neither 0 nor 1"});
+    }
     for (const Case &c : cases) {
-        double y[2] = {kGuard, kGuard};
-        EXPECT_EQ(MATH_poly_val_vec(c.x, c.p, c.pointNum, c.polyOrder, c.derOrder,
-                                    c.out ? y : nullptr),
-                  c.status)
-            << c.what;
-        EXPECT_EQ(y[0], kGuard) << c.what;
-        EXPECT_EQ(y[1], kGuard) << c.what;
+        SCOPED_TRACE(testing::Message() << c.what << ": pointNum " << c.pointNum << ", order "
+                                        << c.polyOrder << ", der " << c.derOrder);
+        Guarded<double> y(4);
+        EXPECT_EQ(MATH_poly_val_vec(c.x ? X : nullptr, c.p ? P : nullptr, c.pointNum,
+                                    c.polyOrder, c.derOrder, c.out ? y.data() : nullptr),
+                  c.status);
+        EXPECT_TRUE(y.untouched());
     }
 }
 

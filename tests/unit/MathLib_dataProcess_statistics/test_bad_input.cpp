@@ -33,21 +33,24 @@ const struct {
     {"rms", MATHLIB_rms_short, MATHLIB_rms_double},
 };
 
+// Every statistic of either type gives 0 for a null array, whatever the
+// count, and for a count that holds no element, whose element 0 is not read
+// either (it would otherwise decide the extremes, or a NaN would show).
 TEST(BadInputTypedStatistics, NullOrEmptyGivesZeroAndReadsNothing)
 {
     krevtest::AllocScope scope;
     for (const auto &f : kStats) {
-        for (int n : {4, 1, 0, -1, INT_MIN, INT_MAX}) {
+        for (int n : {5, 4, 1, 0, -1, INT_MIN, INT_MAX}) {
             EXPECT_EQ(f.s(nullptr, n), 0) << f.name << " " << n;
             EXPECT_SAME_BITS(f.d(nullptr, n), 0.0) << f.name << " " << n;
         }
-        // A valid array with a count that holds no element: element 0 is not
-        // read either (it would otherwise decide the extremes).
-        const int16_t s[1] = {-7};
-        const double d[1] = {kNaN};
-        for (int n : krevtest::kNonPositiveCounts) {
-            EXPECT_EQ(f.s(s, n), 0) << f.name << " " << n;
-            EXPECT_SAME_BITS(f.d(d, n), 0.0) << f.name << " " << n;
+        for (const int16_t s : {int16_t(-7), int16_t(7)}) {
+            for (const double d : {kNaN, 7.5}) {
+                for (int n : krevtest::kNonPositiveCounts) {
+                    EXPECT_EQ(f.s(&s, n), 0) << f.name << " " << n;
+                    EXPECT_SAME_BITS(f.d(&d, n), 0.0) << f.name << " " << n;
+                }
+            }
         }
     }
     EXPECT_EQ(krevtest::alloc_calls(), 0);

@@ -90,42 +90,8 @@ ShortRef short_reference(const Shorts &v)
 
 using krevtest::random_shorts;
 
-TEST(TypedStatistics, NullAndEmptyGiveZeroAndReadNothing)
-{
-    const std::int16_t s[1] = {7};
-    const double d[1] = {7.5};
-    for (int n : {0, -1, -2147483647 - 1}) {
-        SCOPED_TRACE(n);
-        // A valid array with a count <= 0 gives 0 as well.
-        EXPECT_EQ(MATHLIB_avg_short(s, n), 0);
-        EXPECT_EQ(MATHLIB_max_short(s, n), 0);
-        EXPECT_EQ(MATHLIB_min_short(s, n), 0);
-        EXPECT_EQ(MATHLIB_max_abs_short(s, n), 0);
-        EXPECT_EQ(MATHLIB_std_short(s, n), 0);
-        EXPECT_EQ(MATHLIB_rms_short(s, n), 0);
-        EXPECT_SAME_BITS(MATHLIB_avg_double(d, n), 0.0);
-        EXPECT_SAME_BITS(MATHLIB_max_double(d, n), 0.0);
-        EXPECT_SAME_BITS(MATHLIB_min_double(d, n), 0.0);
-        EXPECT_SAME_BITS(MATHLIB_max_abs_double(d, n), 0.0);
-        EXPECT_SAME_BITS(MATHLIB_std_double(d, n), 0.0);
-        EXPECT_SAME_BITS(MATHLIB_rms_double(d, n), 0.0);
-    }
-    for (int n : {1, 5, 0, -1}) {
-        SCOPED_TRACE(n);
-        EXPECT_EQ(MATHLIB_avg_short(nullptr, n), 0);
-        EXPECT_EQ(MATHLIB_max_short(nullptr, n), 0);
-        EXPECT_EQ(MATHLIB_min_short(nullptr, n), 0);
-        EXPECT_EQ(MATHLIB_max_abs_short(nullptr, n), 0);
-        EXPECT_EQ(MATHLIB_std_short(nullptr, n), 0);
-        EXPECT_EQ(MATHLIB_rms_short(nullptr, n), 0);
-        EXPECT_SAME_BITS(MATHLIB_avg_double(nullptr, n), 0.0);
-        EXPECT_SAME_BITS(MATHLIB_max_double(nullptr, n), 0.0);
-        EXPECT_SAME_BITS(MATHLIB_min_double(nullptr, n), 0.0);
-        EXPECT_SAME_BITS(MATHLIB_max_abs_double(nullptr, n), 0.0);
-        EXPECT_SAME_BITS(MATHLIB_std_double(nullptr, n), 0.0);
-        EXPECT_SAME_BITS(MATHLIB_rms_double(nullptr, n), 0.0);
-    }
-}
+// A null array or an empty count: one table over the twelve statistics, in
+// test_bad_input.cpp (BadInputTypedStatistics.NullOrEmptyGivesZeroAndReadsNothing).
 
 // The 16-bit rules on small arrays whose results are known exactly.
 TEST(TypedStatistics, ShortRulesOnKnownArrays)

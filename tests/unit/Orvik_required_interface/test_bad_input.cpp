@@ -364,41 +364,15 @@ TEST(BadInputRfCommon, IndexAxisFitRefusals)
     EXPECT_EQ(krevtest::alloc_live(), 0);
 }
 
-TEST(BadInputRfCommon, DerivativeRefusesInTestOrderAndWritesNothing)
+// The refusals of the derivative are one table with their statuses, in
+// test_rf_fits.cpp (OrvikMeaDerivative.StatusesInTestOrder).
+TEST(BadInputRfCommon, DerivativeOverAnInfiniteIntervalIsAZeroSlope)
 {
+    // An infinite interval divides every tap to zero: a zero slope.
     std::vector<double> in(64);
     for (std::size_t i = 0; i < in.size(); ++i) {
         in[i] = 2.0 * static_cast<double>(i);
     }
-    struct Case {
-        bool in, der;
-        int pointNum;
-        double dt;
-        int status;
-    };
-    std::vector<Case> cases;
-    for (int n : {64, 0, INT_MIN, INT_MAX}) {
-        cases.push_back({false, true, n, 1.0, 1});
-        cases.push_back({true, false, n, -1.0, 1});
-    }
-    for (int n : kNonPositiveCounts) {
-        cases.push_back({true, true, n, 1.0, 2});
-        cases.push_back({true, true, n, -1.0, 2}); // the count before dt
-    }
-    cases.push_back({true, true, 31, 1.0, 2}); // fewer samples than taps
-    for (double dt : {0.0, -0.0, -1.0, -kInf, kNaN}) {
-        cases.push_back({true, true, 64, dt, 3});
-    }
-    for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.in << c.der << " pointNum " << c.pointNum << ", dt "
-                                        << c.dt);
-        Guarded<double> der(64);
-        EXPECT_EQ(Orvik_common_mea_derivative(c.in ? in.data() : nullptr,
-                                              c.der ? der.data() : nullptr, c.dt, c.pointNum),
-                  c.status);
-        EXPECT_TRUE(der.untouched());
-    }
-    // An infinite interval divides every tap to zero: a zero slope.
     Guarded<double> der(64);
     EXPECT_EQ(Orvik_common_mea_derivative(in.data(), der.data(), kInf, 64), 0);
     EXPECT_EQ(std::fabs(der[15]), 0.0);

@@ -6,14 +6,17 @@
 #include "Orvik_required_interface.h"
 
 #include "alloc_fail.h"
+#include "bad_input.h"
 #include "test_util.h"
 
 #include <array>
+#include <climits>
 #include <cmath>
 #include <vector>
 
 namespace {
 
+using krevtest::Guarded;
 using krevtest::kGuard;
 using Vec = std::vector<double>;
 
@@ -599,33 +602,55 @@ TEST(OrvikMeaDerivative, ConstantSeriesHasNoSlope)
     }
 }
 
+// One table of every refusal: a null array first, whatever the count and the
+// interval; then the count (none, negative, fewer samples than taps) before
+// the interval; then an interval that is not positive (0, -0, negative, -inf,
+// NaN). A refused call writes nothing, not past the ends either.
 TEST(OrvikMeaDerivative, StatusesInTestOrder)
 {
-    Vec in(40, 1.0);
-    Vec der(40, kGuard);
+    Vec in(64);
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        in[i] = 2.0 * static_cast<double>(i);
+    }
     struct Case {
-        double *in, *der;
+        bool in, der;
+        int pointNum;
         double dt;
-        int n;
         int status;
         const char *what;
-    } cases[] = {
-        {nullptr, der.data(), 1.0, 40, 1, "null input"},
-        {in.data(), nullptr, 1.0, 40, 1, "null output"},
-        {nullptr, nullptr, -1.0, 0, 1, "null first"},
-        {in.data(), der.data(), 1.0, 0, 2, "no sample"},
-        {in.data(), der.data(), -1.0, 0, 2, "count before dt"},
-        {in.data(), der.data(), 1.0, 31, 2, "fewer samples than taps"},
-        {in.data(), der.data(), 0.0, 40, 3, "dt 0"},
-        {in.data(), der.data(), -1.0, 40, 3, "negative dt"},
     };
+    std::vector<Case> cases = {
+        {false, true, 40, 1.0, 1, "null input"},
+        {true, false, 40, 1.0, 1, "null output"},
+        {false, false, 0, -1.0, 1, "null first"},
+        {true, true, 0, 1.0, 2, "no sample"},
+        {true, true, 0, -1.0, 2, "count before dt"},
+        {true, true, 31, 1.0, 2, "fewer samples than taps"},
+        {true, true, 40, 0.0, 3, "dt 0"},
+        {true, true, 40, -1.0, 3, "negative dt"},
+    };
+    for (int n : {64, 0, INT_MIN, INT_MAX}) {
+        cases.push_back({false, true, n, 1.0, 1, "null input, any count"});
+        cases.push_back({true, false, n, -1.0, 1, "null output, any count"});
+    }
+    for (int n : krevtest::kNonPositiveCounts) {
+        cases.push_back({true, true, n, 1.0, 2, "empty count"});
+        cases.push_back({true, true, n, -1.0, 2, "empty count before dt"});
+    }
+    for (double dt : {0.0, -0.0, -1.0, -krevtest::kInf, krevtest::kNaN}) {
+        cases.push_back({true, true, 64, dt, 3, "dt not positive"});
+    }
     for (const Case &c : cases) {
-        EXPECT_EQ(Orvik_common_mea_derivative(c.in, c.der, c.dt, c.n), c.status) << c.what;
-        for (double v : der) {
-            ASSERT_EQ(v, kGuard) << c.what;
-        }
+        SCOPED_TRACE(testing::Message() << c.what << ": pointNum " << c.pointNum << ", dt "
+                                        << c.dt);
+        Guarded<double> der(64);
+        EXPECT_EQ(Orvik_common_mea_derivative(c.in ? in.data() : nullptr,
+                                              c.der ? der.data() : nullptr, c.dt, c.pointNum),
+                  c.status);
+        EXPECT_TRUE(der.untouched());
     }
     // 32 samples: exactly one output, at index 15.
+    Vec der(40, kGuard);
     EXPECT_EQ(Orvik_common_mea_derivative(in.data(), der.data(), 1.0, 32), 0);
     EXPECT_NE(der[15], kGuard);
     EXPECT_EQ(der[14], kGuard);

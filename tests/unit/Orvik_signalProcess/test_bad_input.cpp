@@ -240,56 +240,12 @@ TEST(BadInputWaveform, NonFiniteScaleAndOffset)
     }
 }
 
-TEST(BadInputWaveform, DemodulatorsRefuseAndWriteNothing)
+// The refusals of the two demodulators on arrays are one table each, in
+// test_waveform_demod.cpp (RfDemod.RefusesAndWritesNothing,
+// RfDemodIQ.RefusesAndWritesNothing); here the record form, whose refusal
+// leaves the whole record as it was.
+TEST(BadInputWaveform, RecordDemodulationRefusalsLeaveTheRecord)
 {
-    Guarded<int16_t> raw(16, 1000);
-    struct Case {
-        bool raw, i, q;
-        int pointNum, demodIdCur;
-    };
-    std::vector<Case> windowed;
-    for (int n : {16, 0, INT_MIN, INT_MAX}) {
-        windowed.push_back({false, true, true, n, 0});
-        windowed.push_back({true, false, true, n, 0});
-        windowed.push_back({true, true, false, n, 0});
-    }
-    for (int n : kNonPositiveCounts) {
-        windowed.push_back({true, true, true, n, 0});
-        windowed.push_back({true, true, true, n, -1});
-    }
-    for (int id : {-1, -14, INT_MIN}) {
-        windowed.push_back({true, true, true, 16, id});
-    }
-    for (const Case &c : windowed) {
-        SCOPED_TRACE(testing::Message() << c.raw << c.i << c.q << " pointNum " << c.pointNum
-                                        << ", demodIdCur " << c.demodIdCur);
-        Guarded<int16_t> I(16);
-        Guarded<int16_t> Q(16);
-        EXPECT_EQ(ORVIK_rfDemod(c.raw ? raw.data() : nullptr, c.pointNum, c.demodIdCur,
-                                c.i ? I.data() : nullptr, c.q ? Q.data() : nullptr),
-                  -1);
-        EXPECT_TRUE(I.untouched());
-        EXPECT_TRUE(Q.untouched());
-    }
-    std::vector<Case> iq;
-    for (int n : {16, 0, INT_MIN, INT_MAX}) {
-        iq.push_back({false, true, true, n, 0});
-        iq.push_back({true, false, true, n, 0});
-        iq.push_back({true, true, false, n, 0});
-    }
-    for (int n : {3, 2, 1, 0, -1, INT_MIN}) {
-        iq.push_back({true, true, true, n, 0});
-    }
-    for (const Case &c : iq) {
-        SCOPED_TRACE(testing::Message() << c.raw << c.i << c.q << " pointNum " << c.pointNum);
-        Guarded<int16_t> I(16);
-        Guarded<int16_t> Q(16);
-        EXPECT_EQ(ORVIK_rfDemod_IQ(c.raw ? raw.data() : nullptr, c.pointNum,
-                                   c.i ? I.data() : nullptr, c.q ? Q.data() : nullptr),
-                  -1);
-        EXPECT_TRUE(I.untouched());
-        EXPECT_TRUE(Q.untouched());
-    }
     // The record form: a count or an index the demodulator refuses.
     for (int n : kNonPositiveCounts) {
         auto rf = rf_record(n);

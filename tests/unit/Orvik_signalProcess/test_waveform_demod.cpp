@@ -7,6 +7,7 @@
 #include "detail/short_conversion.h"
 
 #include "alloc_fail.h"
+#include "bad_input.h"
 #include "reference.h"
 #include "test_util.h"
 
@@ -22,6 +23,7 @@
 
 namespace {
 
+using krevtest::Guarded;
 using Shorts = std::vector<std::int16_t>;
 
 constexpr std::int16_t kShortGuard = 0x5A5A;
@@ -319,32 +321,50 @@ TEST(RfDemod, BitIdenticalToTheShiftedDelayLines)
     }
 }
 
+// One table of every refusal of the windowed demodulator: a null array
+// first, whatever the count; then the count, and a negative coefficient
+// index. Nothing is written, not past the ends either, and nothing allocated.
 TEST(RfDemod, RefusesAndWritesNothing)
 {
-    const Shorts raw(20, 1000);
-    Shorts I(20, kShortGuard);
-    Shorts Q(20, kShortGuard);
     struct Case {
-        const std::int16_t *raw;
+        bool raw, i, q;
         int n, id;
-        std::int16_t *I, *Q;
         const char *what;
-    } cases[] = {
-        {nullptr, 20, 0, I.data(), Q.data(), "null input"},
-        {raw.data(), 20, 0, nullptr, Q.data(), "null I output"},
-        {raw.data(), 20, 0, I.data(), nullptr, "null Q output"},
-        {raw.data(), 0, 0, I.data(), Q.data(), "no samples"},
-        {raw.data(), -5, 0, I.data(), Q.data(), "negative count"},
-        {raw.data(), 20, -1, I.data(), Q.data(), "negative coefficient index"},
-        {raw.data(), 20, INT_MIN, I.data(), Q.data(), "most negative coefficient index"},
     };
+    std::vector<Case> cases = {
+        {false, true, true, 16, 0, "null input"},
+        {true, false, true, 16, 0, "null I output"},
+        {true, true, false, 16, 0, "null Q output"},
+        {true, true, true, 0, 0, "no samples"},
+        {true, true, true, -5, 0, "negative count"},
+        {true, true, true, 16, -1, "negative coefficient index"},
+        {true, true, true, 16, INT_MIN, "most negative coefficient index"},
+    };
+    for (int n : {16, 0, INT_MIN, INT_MAX}) {
+        cases.push_back({false, true, true, n, 0, "null input, any count"});
+        cases.push_back({true, false, true, n, 0, "null I output, any count"});
+        cases.push_back({true, true, false, n, 0, "null Q output, any count"});
+    }
+    for (int n : krevtest::kNonPositiveCounts) {
+        cases.push_back({true, true, true, n, 0, "empty count"});
+        cases.push_back({true, true, true, n, -1, "empty count, negative index"});
+    }
+    for (int id : {-1, -14, INT_MIN}) {
+        cases.push_back({true, true, true, 16, id, "negative index"});
+    }
+    const Guarded<std::int16_t> raw(16, 1000);
     krevtest::AllocScope scope;
     for (const Case &c : cases) {
-        EXPECT_EQ(ORVIK_rfDemod(c.raw, c.n, c.id, c.I, c.Q), -1) << c.what;
-        EXPECT_EQ(I, Shorts(20, kShortGuard)) << c.what;
-        EXPECT_EQ(Q, Shorts(20, kShortGuard)) << c.what;
+        SCOPED_TRACE(testing::Message() << c.what << ": pointNum " << c.n << ", demodIdCur "
+                                        << c.id);
+        Guarded<std::int16_t> I(16);
+        Guarded<std::int16_t> Q(16);
+        EXPECT_EQ(ORVIK_rfDemod(c.raw ? raw.data() : nullptr, c.n, c.id, c.i ? I.data() : nullptr,
+                                c.q ? Q.data() : nullptr),
+                  -1);
+        EXPECT_TRUE(I.untouched());
+        EXPECT_TRUE(Q.untouched());
     }
-    EXPECT_EQ(ORVIK_rfDemod(raw.data(), 20, 0, I.data(), Q.data()), 0);
     EXPECT_EQ(krevtest::alloc_calls(), 0);
 }
 
@@ -424,20 +444,36 @@ TEST(RfDemodIQ, RandomDataAgainstTheQuarterPeriodSums)
     }
 }
 
+// One table of every refusal of the IQ-sampling demodulator: a null array
+// first, whatever the count; then a count of 3 or less. Nothing is written,
+// not past the ends either, and nothing allocated.
 TEST(RfDemodIQ, RefusesAndWritesNothing)
 {
-    const Shorts raw(8, 100);
-    Shorts I(8, kShortGuard);
-    Shorts Q(8, kShortGuard);
-    krevtest::AllocScope scope;
-    EXPECT_EQ(ORVIK_rfDemod_IQ(nullptr, 8, I.data(), Q.data()), -1);
-    EXPECT_EQ(ORVIK_rfDemod_IQ(raw.data(), 8, nullptr, Q.data()), -1);
-    EXPECT_EQ(ORVIK_rfDemod_IQ(raw.data(), 8, I.data(), nullptr), -1);
-    for (int n : {3, 2, 1, 0, -1, INT_MIN}) {
-        EXPECT_EQ(ORVIK_rfDemod_IQ(raw.data(), n, I.data(), Q.data()), -1) << n;
+    struct Case {
+        bool raw, i, q;
+        int n;
+    };
+    std::vector<Case> cases;
+    for (int n : {8, 16, 0, INT_MIN, INT_MAX}) {
+        cases.push_back({false, true, true, n});
+        cases.push_back({true, false, true, n});
+        cases.push_back({true, true, false, n});
     }
-    EXPECT_EQ(I, Shorts(8, kShortGuard));
-    EXPECT_EQ(Q, Shorts(8, kShortGuard));
+    for (int n : {3, 2, 1, 0, -1, INT_MIN}) {
+        cases.push_back({true, true, true, n});
+    }
+    const Guarded<std::int16_t> raw(16, 100);
+    krevtest::AllocScope scope;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.raw << c.i << c.q << " pointNum " << c.n);
+        Guarded<std::int16_t> I(16);
+        Guarded<std::int16_t> Q(16);
+        EXPECT_EQ(ORVIK_rfDemod_IQ(c.raw ? raw.data() : nullptr, c.n, c.i ? I.data() : nullptr,
+                                   c.q ? Q.data() : nullptr),
+                  -1);
+        EXPECT_TRUE(I.untouched());
+        EXPECT_TRUE(Q.untouched());
+    }
     EXPECT_EQ(krevtest::alloc_calls(), 0);
 }
 
