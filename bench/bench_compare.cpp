@@ -18,7 +18,8 @@
  *
  * References measured here: "floor" (one sqrt and one atan per sample, alone,
  * on the road's own values), "plain" (the FIR as the plain loop, one output
- * at a time, compiled like this file for the baseline architecture), and,
+ * at a time: krevref::fir_forward of tests/support/reference.h, compiled for
+ * the baseline architecture), and,
  * when LAPACKE is installed, "dgesv" and "dgels" on the same systems (their
  * inputs copied before each call, since LAPACK overwrites them).
  */

@@ -144,6 +144,13 @@ inline const char *order_name(MATH_ENUM_MATRIX_MDIM o)
     return o == MAJOR_COL ? "column-major" : "row-major";
 }
 
+/** The same record: counts, storage order and array. */
+inline bool same_record(const MATH_DATA_MATRIX &a, const MATH_DATA_MATRIX &b)
+{
+    return a.rowNum == b.rowNum && a.colNum == b.colNum && a.majorDim == b.majorDim &&
+           a.data == b.data;
+}
+
 /** Square matrices for the invariants of the factorisation and the solver:
  * random ones of several sizes and Hilbert matrices up to 12 x 12. */
 inline std::vector<Dense> invariant_cases()

@@ -26,15 +26,10 @@ using krevtest::Dense;
 using krevtest::kGuard;
 using krevtest::kOrders;
 using krevtest::order_name;
+using krevtest::same_record;
 using krevtest::Stored;
 
 constexpr double kEps = std::numeric_limits<double>::epsilon();
-
-bool same_record(const MATH_DATA_MATRIX &a, const MATH_DATA_MATRIX &b)
-{
-    return a.rowNum == b.rowNum && a.colNum == b.colNum && a.majorDim == b.majorDim &&
-           a.data == b.data;
-}
 
 // ---------------------------------------------------------------- solver
 
