@@ -146,6 +146,26 @@ TEST(BadInputWaveform, RefusedWindowsLeaveTheResults)
     cases.push_back({"length -2^31 - 1", 1000.0, 0.0, 0.0, -2147483649.0});
     cases.push_back({"start overflows", 1e300, -1e300, 1e300, 500.0});
     cases.push_back({"length overflows", 1e300, 0.0, 0.0, 1e300});
+    // At another sampling frequency and delay.
+    const WindowCase more[] = {
+        {"start one whole sample before sample 0", 1000, 200, 199, 20},
+        {"start far before sample 0", 100, 0, -1e9, 10},
+        {"NaN sampling frequency", kNaN, 0, 0, 10},
+        {"infinite sampling frequency", kInf, 0, 0, 10},
+        {"NaN delay", 1000, kNaN, 0, 10},
+        {"infinite delay", 1000, -kInf, 0, 10},
+        {"NaN start", 1000, 0, kNaN, 10},
+        {"infinite start", 1000, 0, kInf, 10},
+        {"NaN length", 1000, 0, 0, kNaN},
+        {"infinite length", 1000, 0, 0, -kInf},
+        {"start beyond 32 bits", 1000, 0, 2147483648.0, 10},
+        {"start far beyond 32 bits", 1000, 0, 1e300, 10},
+        {"length beyond 32 bits", 1000, 0, 0, 2147483648.0},
+        {"negative length beyond 32 bits", 1000, 0, 0, -2147483649.0},
+        {"start overflows to infinity", 1e300, 0, 1e300, 10},
+        {"start difference overflows, times 0: NaN", 0, -1e308, 1e308, 10},
+    };
+    cases.insert(cases.end(), std::begin(more), std::end(more));
     for (const WindowCase &c : cases) {
         SCOPED_TRACE(c.what);
         auto rf = rf_record(100);

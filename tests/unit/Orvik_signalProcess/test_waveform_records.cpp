@@ -22,8 +22,6 @@
 namespace {
 
 constexpr int kN = ORVIK_WF_POINT_NUM_MAX;
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
 using krevtest::kGuard;
 
 // --- layout ----------------------------------------------------------------
@@ -421,47 +419,10 @@ TEST(RFWaveformAvg, EmptyWindowGivesZerosAndTheOffsetInTheWindow)
     }
 }
 
-struct RefusedCase {
-    double freq, delay, start_ns, time_ns;
-    const char *what;
-};
-
-const RefusedCase kRefused[] = {
-    {1000, 200, 199, 20, "start one whole sample before sample 0"},
-    {100, 0, -1e9, 10, "start far before sample 0"},
-    {kNaN, 0, 0, 10, "NaN sampling frequency"},
-    {kInf, 0, 0, 10, "infinite sampling frequency"},
-    {1000, kNaN, 0, 10, "NaN delay"},
-    {1000, -kInf, 0, 10, "infinite delay"},
-    {1000, 0, kNaN, 10, "NaN start"},
-    {1000, 0, kInf, 10, "infinite start"},
-    {1000, 0, 0, kNaN, "NaN length"},
-    {1000, 0, 0, -kInf, "infinite length"},
-    {1000, 0, 2147483648.0, 10, "start beyond 32 bits"},
-    {1000, 0, 1e300, 10, "start far beyond 32 bits"},
-    {1000, 0, 0, 2147483648.0, "length beyond 32 bits"},
-    {1000, 0, 0, -2147483649.0, "negative length beyond 32 bits"},
-    {1e300, 0, 1e300, 10, "start overflows to infinity"},
-    {0, -1e308, 1e308, 10, "start difference overflows, times 0: NaN"},
-};
-
-TEST(RFWaveformAvg, RefusedWindowsLeaveTheResults)
-{
-    auto wf = rf_record(kN);
-    fill_random(wf->wfI, -100, 100, 5);
-    for (const RefusedCase &c : kRefused) {
-        set_window(*wf, c.freq, c.delay, c.start_ns, c.time_ns);
-        wf->avgDataI = 1.25;
-        wf->avgDataQ = 2.5;
-        wf->avgDataAmp = 3.75;
-        wf->avgDataPha_deg = 5.0;
-        EXPECT_EQ(ORVIK_RFWaveformAvg(wf.get()), -1) << c.what;
-        EXPECT_EQ(wf->avgDataI, 1.25) << c.what;
-        EXPECT_EQ(wf->avgDataQ, 2.5) << c.what;
-        EXPECT_EQ(wf->avgDataAmp, 3.75) << c.what;
-        EXPECT_EQ(wf->avgDataPha_deg, 5.0) << c.what;
-    }
-}
+// The refused windows of both record kinds (settings that are not finite,
+// a start before sample 0, a start or length beyond 32 bits) are one table,
+// in test_bad_input.cpp (BadInputWaveform.RefusedWindowsLeaveTheResults),
+// which checks that a refusal leaves the whole record as it was.
 
 // --- analog records --------------------------------------------------------
 
@@ -504,12 +465,6 @@ TEST(AnalogWaveform, WindowAverageIsTheTruncatedMeanScaled)
     set_window(*wf, 1000, 0, 0, 2);
     ASSERT_EQ(ORVIK_analogWaveformAvg(wf.get()), 0);
     EXPECT_SAME_BITS(wf->avgData, 2.5);
-    for (const RefusedCase &c : kRefused) {
-        set_window(*wf, c.freq, c.delay, c.start_ns, c.time_ns);
-        wf->avgData = 9.5;
-        EXPECT_EQ(ORVIK_analogWaveformAvg(wf.get()), -1) << c.what;
-        EXPECT_EQ(wf->avgData, 9.5) << c.what;
-    }
 }
 
 TEST(AnalogWaveform, InitialisedRecordAveragesToZero)
