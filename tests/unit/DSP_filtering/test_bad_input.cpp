@@ -61,21 +61,11 @@ TEST(BadInputFiltering, NonFiniteSamplesAndTapsStayInTheWrittenRange)
     }
 }
 
-TEST(BadInputFiltering, ShiftRefusesAndShiftsByEveryMagnitude)
+// The refusals of the shift are one table with their statuses, in
+// test_filtering.cpp (DataShift.Statuses).
+TEST(BadInputFiltering, ShiftsOfEveryMagnitudeUpToIntMin)
 {
     krevtest::AllocScope scope;
-    for (int n : {5, 0, -1, INT_MIN, INT_MAX}) {
-        EXPECT_EQ(DSP_data_shift(nullptr, n, 2), 1) << n;
-    }
-    for (int n : krevtest::kNonPositiveCounts) {
-        for (int s : {0, 2, INT_MIN}) {
-            Guarded<double> d(5, 1.0);
-            const auto before = d.snapshot();
-            EXPECT_EQ(DSP_data_shift(d.data(), n, s), 2) << "the count before the shift";
-            EXPECT_TRUE(d.unchanged_since(before));
-        }
-    }
-    EXPECT_EQ(krevtest::alloc_calls(), 0);
     // Shifts of pointNum places or more, either way, up to INT_MIN whose
     // magnitude no int holds: all zeros, status 0, no sample wraps.
     for (int s : {5, -5, 6, -6, INT_MAX, -INT_MAX, INT_MIN}) {

@@ -379,17 +379,34 @@ TEST(DataShift, SingleElementAndLongArrays)
     }
 }
 
+// One table of every refusal: a null array first, whatever the count and the
+// shift; then a count that holds no sample, before the shift is looked at.
+// Nothing is written, not past the ends either, and nothing allocated.
 TEST(DataShift, Statuses)
 {
-    std::vector<double> d = {1, 2, 3};
+    struct Case {
+        bool data;
+        int pointNum, shiftNum, status;
+    };
+    std::vector<Case> cases = {{false, 3, 1, 1}, {false, 0, 0, 1}, {true, 0, 0, 2},
+                               {true, 0, 1, 2},  {true, -3, 1, 2}, {true, INT_MIN, INT_MIN, 2}};
+    for (int n : {5, 0, -1, INT_MIN, INT_MAX}) {
+        cases.push_back({false, n, 2, 1});
+    }
+    for (int n : krevtest::kNonPositiveCounts) {
+        for (int s : {0, 2, INT_MIN}) {
+            cases.push_back({true, n, s, 2});
+        }
+    }
     krevtest::AllocScope scope;
-    EXPECT_EQ(DSP_data_shift(nullptr, 3, 1), 1);
-    EXPECT_EQ(DSP_data_shift(nullptr, 0, 0), 1) << "null tested first";
-    EXPECT_EQ(DSP_data_shift(d.data(), 0, 0), 2) << "count tested before the shift";
-    EXPECT_EQ(DSP_data_shift(d.data(), 0, 1), 2);
-    EXPECT_EQ(DSP_data_shift(d.data(), -3, 1), 2);
-    EXPECT_EQ(DSP_data_shift(d.data(), INT_MIN, INT_MIN), 2);
-    EXPECT_EQ(d, (std::vector<double>{1, 2, 3}));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "data " << c.data << ", pointNum " << c.pointNum
+                                        << ", shiftNum " << c.shiftNum);
+        Guarded<double> d(5, 1.0);
+        const auto before = d.snapshot();
+        EXPECT_EQ(DSP_data_shift(c.data ? d.data() : nullptr, c.pointNum, c.shiftNum), c.status);
+        EXPECT_TRUE(d.unchanged_since(before));
+    }
     EXPECT_EQ(krevtest::alloc_calls(), 0);
 }
 

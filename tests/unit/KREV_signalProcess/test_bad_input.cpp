@@ -54,17 +54,45 @@ const PairCase kEdgePairs[] = {
     {1073741823, INT_MAX, "2 cycles = INT_MAX - 1"},
 };
 
+// One table of every refusal of the demodulator: a null array, a count that
+// holds no sample, a pair outside 0 < 2 cycles < period with gcd 1, a
+// negative start index, alone and together. Nothing is written, not past the
+// ends either.
 TEST(BadInputKrevSignal, DemodulatorRefusesAndWritesNothing)
 {
-    Guarded<std::int16_t> raw(16, 1000);
-    Guarded<double> I(16);
-    Guarded<double> Q(16);
+    Guarded<std::int16_t> raw(32, 1000);
+    Guarded<double> I(32);
+    Guarded<double> Q(32);
     struct Case {
         bool raw, i, q;
         int pointNum, cycles, period, start;
         const char *what;
     };
-    std::vector<Case> cases;
+    std::vector<Case> cases = {
+        {false, true, true, 32, 3, 14, 0, "raw null"},
+        {true, false, true, 32, 3, 14, 0, "IOut null"},
+        {true, true, false, 32, 3, 14, 0, "QOut null"},
+        {false, false, false, 0, 0, 0, -1, "everything wrong"},
+        {true, true, true, 0, 3, 14, 0, "pointNum 0"},
+        {true, true, true, -1, 3, 14, 0, "pointNum -1"},
+        {true, true, true, INT_MIN, 3, 14, 0, "pointNum INT_MIN"},
+        {true, true, true, 32, 0, 14, 0, "cycles 0"},
+        {true, true, true, 32, -3, 14, 0, "cycles negative"},
+        {true, true, true, 32, 7, 14, 0, "2 cycles = period"},
+        {true, true, true, 32, 8, 14, 0, "2 cycles > period"},
+        {true, true, true, 32, 2, 14, 0, "gcd 2"},
+        {true, true, true, 32, 3, 15, 0, "gcd 3"},
+        {true, true, true, 32, 1, 2, 0, "period 2"},
+        {true, true, true, 32, 1, 1, 0, "period 1"},
+        {true, true, true, 32, 1, 0, 0, "period 0"},
+        {true, true, true, 32, 3, -14, 0, "period negative"},
+        {true, true, true, 32, 1, INT_MIN, 0, "period INT_MIN"},
+        {true, true, true, 32, INT_MAX, INT_MAX, 0, "cycles = period = INT_MAX"},
+        {true, true, true, 32, INT_MIN, 14, 0, "cycles INT_MIN"},
+        {true, true, true, 32, 1073741824, INT_MAX, 0, "2 cycles just above INT_MAX"},
+        {true, true, true, 32, 3, 14, -1, "startIndex -1"},
+        {true, true, true, 32, 3, 14, INT_MIN, "startIndex INT_MIN"},
+    };
     for (int n : {16, 0, INT_MIN}) {
         cases.push_back({false, true, true, n, 3, 14, 0, "raw null"});
         cases.push_back({true, false, true, n, 3, 14, 0, "IOut null"});

@@ -239,52 +239,7 @@ TEST(KrevDemodNearIQ, ExtremeIndicesAndPeriods)
     }
 }
 
-TEST(KrevDemodNearIQ, RefusalsWriteNothing)
-{
-    const Shorts raw(32, 1000);
-    Doubles I(32, krevtest::kGuard);
-    Doubles Q(32, krevtest::kGuard);
-    struct Case {
-        const std::int16_t *raw;
-        int n;
-        int cycles, period, start;
-        bool nullI, nullQ;
-        const char *what;
-    } cases[] = {
-        {nullptr, 32, 3, 14, 0, false, false, "raw null"},
-        {raw.data(), 32, 3, 14, 0, true, false, "IOut null"},
-        {raw.data(), 32, 3, 14, 0, false, true, "QOut null"},
-        {nullptr, 0, 0, 0, -1, true, true, "everything wrong"},
-        {raw.data(), 0, 3, 14, 0, false, false, "pointNum 0"},
-        {raw.data(), -1, 3, 14, 0, false, false, "pointNum -1"},
-        {raw.data(), INT_MIN, 3, 14, 0, false, false, "pointNum INT_MIN"},
-        {raw.data(), 32, 0, 14, 0, false, false, "cycles 0"},
-        {raw.data(), 32, -3, 14, 0, false, false, "cycles negative"},
-        {raw.data(), 32, 7, 14, 0, false, false, "2 cycles = period"},
-        {raw.data(), 32, 8, 14, 0, false, false, "2 cycles > period"},
-        {raw.data(), 32, 2, 14, 0, false, false, "gcd 2"},
-        {raw.data(), 32, 3, 15, 0, false, false, "gcd 3"},
-        {raw.data(), 32, 1, 2, 0, false, false, "period 2"},
-        {raw.data(), 32, 1, 1, 0, false, false, "period 1"},
-        {raw.data(), 32, 1, 0, 0, false, false, "period 0"},
-        {raw.data(), 32, 3, -14, 0, false, false, "period negative"},
-        {raw.data(), 32, 1, INT_MIN, 0, false, false, "period INT_MIN"},
-        {raw.data(), 32, INT_MAX, INT_MAX, 0, false, false, "cycles = period = INT_MAX"},
-        {raw.data(), 32, INT_MIN, 14, 0, false, false, "cycles INT_MIN"},
-        {raw.data(), 32, 1073741824, INT_MAX, 0, false, false, "2 cycles just above INT_MAX"},
-        {raw.data(), 32, 3, 14, -1, false, false, "startIndex -1"},
-        {raw.data(), 32, 3, 14, INT_MIN, false, false, "startIndex INT_MIN"},
-    };
-    for (const Case &c : cases) {
-        EXPECT_EQ(KREV_demodNearIQ(c.raw, c.n, c.cycles, c.period, c.start,
-                                   c.nullI ? nullptr : I.data(), c.nullQ ? nullptr : Q.data()),
-                  -1)
-            << c.what;
-        for (std::size_t i = 0; i < I.size(); ++i) {
-            ASSERT_EQ(I[i], krevtest::kGuard) << c.what;
-            ASSERT_EQ(Q[i], krevtest::kGuard) << c.what;
-        }
-    }
-}
+// The refusals of the demodulator are one table with their statuses, in
+// test_bad_input.cpp (BadInputKrevSignal.DemodulatorRefusesAndWritesNothing).
 
 } // namespace

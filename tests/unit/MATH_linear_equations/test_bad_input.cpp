@@ -21,35 +21,8 @@ using krevtest::kGuard;
 using krevtest::kInf;
 using krevtest::kNaN;
 
-TEST(BadInputSolver, NullPointersAndEmptyCountsDoNothing)
-{
-    struct Case {
-        bool record, data, b, x;
-        int rows, cols;
-    } cases[] = {
-        {false, true, true, true, 2, 2}, {true, false, true, true, 2, 2},
-        {true, true, false, true, 2, 2}, {true, true, true, false, 2, 2},
-        {true, true, true, true, 0, 2},  {true, true, true, true, 2, 0},
-        {true, true, true, true, -1, 2}, {true, true, true, true, 2, INT_MIN},
-        {true, true, true, true, INT_MIN, INT_MIN},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.record << c.data << c.b << c.x << " " << c.rows
-                                        << "x" << c.cols);
-        krevtest::AllocScope scope;
-        double a[4] = {2, 1, 1, 3};
-        const double b[2] = {3, 5};
-        Guarded<double> x(2);
-        MATH_DATA_MATRIX m{c.rows, c.cols, MAJOR_COL, c.data ? a : nullptr};
-        EXPECT_EQ(MATH_linear_equations_solver(c.record ? &m : nullptr, c.b ? b : nullptr,
-                                               c.x ? x.data() : nullptr),
-                  0);
-        EXPECT_TRUE(x.untouched());
-        EXPECT_EQ(a[0], 2.0);
-        EXPECT_EQ(a[3], 3.0);
-        EXPECT_EQ(krevtest::alloc_calls(), 0);
-    }
-}
+// The null pointers and empty counts the solver leaves alone are one table,
+// in test_linear_equations.cpp (LinearSolver.InvalidInputsDoNothing).
 
 TEST(BadInputSolver, NormalMatrixBeyondAThirtyTwoBitCount)
 {

@@ -8,6 +8,7 @@
 #include "MATH_matrix_computation.h"
 
 #include "alloc_fail.h"
+#include "bad_input.h"
 #include "matrix_fixtures.h"
 #include "test_util.h"
 
@@ -23,6 +24,7 @@
 namespace {
 
 using krevtest::Dense;
+using krevtest::Guarded;
 using krevtest::kGuard;
 using krevtest::kOrders;
 using krevtest::order_name;
@@ -356,34 +358,42 @@ TEST(LinearSolver, ZeroRowGoesUnreported)
     }
 }
 
+// One table of the inputs the solver leaves alone (status 0, nothing written,
+// nothing read beyond the checks, nothing allocated): a null record, array,
+// b0 or x, and counts that hold no matrix.
 TEST(LinearSolver, InvalidInputsDoNothing)
 {
-    double a[4] = {1, 2, 3, 4};
-    double bv[2] = {1, 2};
-    Vec x(2);
-    MATH_DATA_MATRIX ok{2, 2, MAJOR_COL, a};
-    MATH_DATA_MATRIX noData{2, 2, MAJOR_COL, nullptr};
-    MATH_DATA_MATRIX noRows{0, 2, MAJOR_COL, a};
-    MATH_DATA_MATRIX noCols{2, 0, MAJOR_COL, a};
-    MATH_DATA_MATRIX negative{-2, -2, MAJOR_ROW, a};
-    const struct Case {
-        MATH_DATA_MATRIX *a0;
-        const double *b0;
-        double *x;
+    struct Case {
+        bool record, data, b, x;
+        int rows, cols;
+        MATH_ENUM_MATRIX_MDIM order;
         const char *what;
     } cases[] = {
-        {nullptr, bv, x.data(), "null matrix"},   {&noData, bv, x.data(), "null array"},
-        {&ok, nullptr, x.data(), "null b0"},      {&ok, bv, nullptr, "null x"},
-        {&noRows, bv, x.data(), "no rows"},       {&noCols, bv, x.data(), "no columns"},
-        {&negative, bv, x.data(), "negative counts"},
+        {false, true, true, true, 2, 2, MAJOR_COL, "null matrix"},
+        {true, false, true, true, 2, 2, MAJOR_COL, "null array"},
+        {true, true, false, true, 2, 2, MAJOR_COL, "null b0"},
+        {true, true, true, false, 2, 2, MAJOR_COL, "null x"},
+        {true, true, true, true, 0, 2, MAJOR_COL, "no rows"},
+        {true, true, true, true, 2, 0, MAJOR_COL, "no columns"},
+        {true, true, true, true, -1, 2, MAJOR_COL, "negative rows"},
+        {true, true, true, true, -2, -2, MAJOR_ROW, "negative counts"},
+        {true, true, true, true, 2, INT_MIN, MAJOR_COL, "INT_MIN columns"},
+        {true, true, true, true, INT_MIN, INT_MIN, MAJOR_COL, "INT_MIN counts"},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
         krevtest::AllocScope scope;
-        EXPECT_EQ(MATH_linear_equations_solver(c.a0, c.b0, c.x), 0) << c.what;
-        EXPECT_EQ(x.values(), (std::vector<double>{kGuard, kGuard})) << c.what;
-        EXPECT_EQ(a[0], 1.0);
-        EXPECT_EQ(a[3], 4.0);
-        EXPECT_EQ(krevtest::alloc_calls(), 0) << c.what;
+        double a[4] = {2, 1, 1, 3};
+        const double b[2] = {3, 5};
+        Guarded<double> x(2);
+        MATH_DATA_MATRIX m{c.rows, c.cols, c.order, c.data ? a : nullptr};
+        EXPECT_EQ(MATH_linear_equations_solver(c.record ? &m : nullptr, c.b ? b : nullptr,
+                                               c.x ? x.data() : nullptr),
+                  0);
+        EXPECT_TRUE(x.untouched());
+        EXPECT_EQ(a[0], 2.0);
+        EXPECT_EQ(a[3], 3.0);
+        EXPECT_EQ(krevtest::alloc_calls(), 0);
     }
 }
 

@@ -78,7 +78,9 @@ TEST(BadInputCalib, FitRefusesNullArraysAndEmptyCounts)
             EXPECT_TRUE(o.untouched());
         }
     }
-    for (int n : krevtest::kNonPositiveCounts) {
+    // Counts that hold no point, and counts whose design matrix of 2 pno x 6
+    // elements an int cannot count, refused before any point is read.
+    for (int n : {0, -1, INT_MIN, INT_MAX, INT_MAX / 2 + 1, INT_MAX / 12 + 1}) {
         Outputs o;
         EXPECT_EQ(fit(p.inI.data(), p.inQ.data(), p.outI.data(), p.outQ.data(), n, o), -1) << n;
         EXPECT_TRUE(o.untouched());

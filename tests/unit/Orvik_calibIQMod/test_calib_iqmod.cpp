@@ -341,29 +341,9 @@ TEST(CalibIQModFit, NullOutputsAreNotWritten)
                                               nullptr, nullptr, nullptr), 0);
 }
 
-TEST(CalibIQModFit, RefusedArgumentsWriteNothing)
-{
-    const Modulator m{0.9, 0.2, 1.05, 3.0, 0.01, -0.02};
-    Points p = ring(8, 0.5);
-    send(m, p);
-    krevtest::AllocScope scope;
-    Fit f;
-    EXPECT_EQ(fit(p, f, 0), -1);
-    double *arrays[4] = {p.inI.data(), p.inQ.data(), p.outI.data(), p.outQ.data()};
-    for (int which = 0; which < 4; ++which) {
-        double *a[4] = {arrays[0], arrays[1], arrays[2], arrays[3]};
-        a[which] = nullptr;
-        EXPECT_EQ(ORVIK_func_calibIQModDistortion(a[0], a[1], a[2], a[3], 8, &f.ki, &f.kq, &f.oI,
-                                                  &f.oQ, &f.pha, &f.amp), -1) << which;
-    }
-    // Counts whose design matrix of 2 pno x 6 elements an int cannot count
-    // are refused before any point is read.
-    for (int pno : {INT_MAX, INT_MAX / 2 + 1, INT_MAX / 12 + 1}) {
-        EXPECT_EQ(fit(p, f, pno), -1) << pno;
-    }
-    expect_untouched(f);
-    EXPECT_EQ(krevtest::alloc_calls(), 0);
-}
+// The refusals of the fit (a null array in each position, counts that hold
+// no point or whose design matrix an int cannot count) are one table, in
+// test_bad_input.cpp (BadInputCalib.FitRefusesNullArraysAndEmptyCounts).
 
 TEST(CalibIQModFit, EveryAllocationFailureWritesNothingAndLeaksNothing)
 {
