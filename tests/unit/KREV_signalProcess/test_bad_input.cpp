@@ -12,12 +12,15 @@
 
 #include <climits>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <vector>
 
 namespace {
 
 using krevtest::Guarded;
+using krevtest::kInf;
+using krevtest::kNaN;
 using krevtest::kNonPositiveCounts;
 
 constexpr int kLength = ORVIK_WF_POINT_NUM_MAX;
@@ -147,6 +150,8 @@ TEST(BadInputKrevSignal, DemodulatorAtTheEdgesStaysWithinItsArrays)
     }
 }
 
+// One table of every refusal of the two sine fits: null data, fewer than 3
+// samples, a pair outside the rule, alone and together. Nothing is written.
 TEST(BadInputKrevSignal, SineFitRefusesAndWritesNothing)
 {
     Guarded<double> y(16, 1.0);
@@ -156,7 +161,21 @@ TEST(BadInputKrevSignal, SineFitRefusesAndWritesNothing)
         int pointNum, cycles, period;
         const char *what;
     };
-    std::vector<Case> cases;
+    std::vector<Case> cases = {
+        {false, 10, 3, 14, "data null"},
+        {false, 0, 0, 0, "everything wrong"},
+        {true, 2, 3, 14, "pointNum 2"},
+        {true, 0, 3, 14, "pointNum 0"},
+        {true, -1, 3, 14, "pointNum -1"},
+        {true, INT_MIN, 3, 14, "pointNum INT_MIN"},
+        {true, 10, 0, 14, "cycles 0"},
+        {true, 10, 7, 14, "2 cycles = period"},
+        {true, 10, 4, 14, "gcd 2"},
+        {true, 10, -1, 3, "cycles negative"},
+        {true, 10, 1, 2, "period 2"},
+        {true, 10, 1, -7, "period negative"},
+        {true, 10, INT_MAX, INT_MAX, "cycles = period"},
+    };
     for (int n : {16, 0, INT_MIN}) {
         cases.push_back({false, n, 3, 14, "data null"});
     }
@@ -239,6 +258,10 @@ struct WindowCase {
     double freq, delay, start, time;
 };
 
+// One table of every refusal of the full-precision average: settings that
+// are not finite, windows before, beyond or across the arrays, empty windows,
+// a negative coefficient index, a null record. Nothing is written and the
+// record is only read.
 TEST(BadInputKrevSignal, AverageRefusesAndWritesNothing)
 {
     std::vector<WindowCase> cases;
@@ -259,6 +282,25 @@ TEST(BadInputKrevSignal, AverageRefusesAndWritesNothing)
     cases.push_back({"start past the arrays", 1000.0, 0.0, 65536.0, 10.0});
     cases.push_back({"start 2^31 - 1", 1000.0, 0.0, 2147483647.0, 2147483647.0});
     cases.push_back({"zero frequency", 0.0, 200.0, 1200.0, 500.0});
+    // At the record's 100 MHz and no delay.
+    const WindowCase more[] = {
+        {"sampleFreq_MHz NaN", kNaN, 0, 1000, 1000},
+        {"sampleFreq_MHz infinite", kInf, 0, 1000, 1000},
+        {"sampleDelay_ns NaN", 100, kNaN, 1000, 1000},
+        {"sampleDelay_ns infinite", 100, -kInf, 1000, 1000},
+        {"avgStartTime_ns NaN", 100, 0, kNaN, 1000},
+        {"avgTime_ns infinite", 100, 0, 1000, kInf},
+        {"start one sample before sample 0", 100, 0, -10, 1000},
+        {"start beyond 32 bits", 100, 0, 3e10, 1000},
+        {"length beyond 32 bits", 100, 0, 1000, 3e10},
+        {"length 0", 100, 0, 1000, 0},
+        {"less than one sample", 100, 0, 1000, 9.99},
+        {"negative length", 100, 0, 1000, -1000},
+        {"start at the last sample: cut to length 0", 100, 0, 655350, 1000},
+        {"start past the arrays", 100, 0, 655360, 1000},
+        {"sampleFreq_MHz 0 (an initialised record)", 0, 0, 1000, 1000},
+    };
+    cases.insert(cases.end(), std::begin(more), std::end(more));
     for (const WindowCase &c : cases) {
         SCOPED_TRACE(c.what);
         auto wf = rf_record();
@@ -282,6 +324,13 @@ TEST(BadInputKrevSignal, AverageRefusesAndWritesNothing)
     Guarded<double> out(4);
     EXPECT_EQ(KREV_RFWaveformAvgFull(nullptr, &out[0], &out[1], &out[2], &out[3]), -1);
     EXPECT_TRUE(out.untouched());
+    // A start less than one sample before sample 0 truncates to 0: accepted.
+    auto wf = rf_record();
+    wf->sampleFreq_MHz = 100;
+    wf->sampleDelay_ns = 0;
+    wf->avgStartTime_ns = -9.99;
+    wf->avgTime_ns = 1000;
+    EXPECT_EQ(KREV_RFWaveformAvgFull(wf.get(), &out[0], &out[1], &out[2], &out[3]), 0);
 }
 
 TEST(BadInputKrevSignal, AverageAtTheEndsOfTheArraysAndOfTheSettings)

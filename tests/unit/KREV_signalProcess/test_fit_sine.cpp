@@ -257,38 +257,8 @@ TEST(KrevFitSine, PhasesTooCloseTogetherAreSingular)
     EXPECT_EQ(KREV_fitSine(y.data(), 3, 1, 5, 0, nullptr, nullptr, nullptr, nullptr), 0);
 }
 
-TEST(KrevFitSine, RefusalsWriteNothing)
-{
-    const Doubles y(10, 1.0);
-    const Shorts s(10, 1);
-    struct Case {
-        bool nullData;
-        int n, cycles, period;
-        const char *what;
-    } cases[] = {
-        {true, 10, 3, 14, "data null"},      {true, 0, 0, 0, "everything wrong"},
-        {false, 2, 3, 14, "pointNum 2"},     {false, 0, 3, 14, "pointNum 0"},
-        {false, -1, 3, 14, "pointNum -1"},   {false, INT_MIN, 3, 14, "pointNum INT_MIN"},
-        {false, 10, 0, 14, "cycles 0"},      {false, 10, 7, 14, "2 cycles = period"},
-        {false, 10, 4, 14, "gcd 2"},         {false, 10, -1, 3, "cycles negative"},
-        {false, 10, 1, 2, "period 2"},       {false, 10, 1, -7, "period negative"},
-        {false, 10, INT_MAX, INT_MAX, "cycles = period"},
-    };
-    for (const Case &c : cases) {
-        double v[4] = {krevtest::kGuard, krevtest::kGuard, krevtest::kGuard, krevtest::kGuard};
-        EXPECT_EQ(KREV_fitSine(c.nullData ? nullptr : y.data(), c.n, c.cycles, c.period, 0, v,
-                               v + 1, v + 2, v + 3),
-                  -1)
-            << c.what;
-        EXPECT_EQ(KREV_fitSine_short(c.nullData ? nullptr : s.data(), c.n, c.cycles, c.period,
-                                     0, v, v + 1, v + 2, v + 3),
-                  -1)
-            << c.what;
-        for (double x : v) {
-            EXPECT_EQ(x, krevtest::kGuard) << c.what;
-        }
-    }
-}
+// The refusals of the sine fits are one table with their statuses, in
+// test_bad_input.cpp (BadInputKrevSignal.SineFitRefusesAndWritesNothing).
 
 TEST(KrevFitSine, NonFiniteDataGiveNonFiniteResults)
 {

@@ -219,55 +219,8 @@ TEST(KrevRFWaveformAvgFull, NullOutputsAreLeftOut)
     }
 }
 
-TEST(KrevRFWaveformAvgFull, RefusalsWriteNothing)
-{
-    const double inf = HUGE_VAL;
-    const double nan = std::nan("");
-    struct Case {
-        double freq, delay, start_ns, time_ns;
-        int id;
-        const char *what;
-    } cases[] = {
-        {nan, 0, 1000, 1000, 0, "sampleFreq_MHz NaN"},
-        {inf, 0, 1000, 1000, 0, "sampleFreq_MHz infinite"},
-        {100, nan, 1000, 1000, 0, "sampleDelay_ns NaN"},
-        {100, -inf, 1000, 1000, 0, "sampleDelay_ns infinite"},
-        {100, 0, nan, 1000, 0, "avgStartTime_ns NaN"},
-        {100, 0, 1000, inf, 0, "avgTime_ns infinite"},
-        {100, 0, -10, 1000, 0, "start one sample before sample 0"},
-        {100, 0, 3e10, 1000, 0, "start beyond 32 bits"},
-        {100, 0, 1000, 3e10, 0, "length beyond 32 bits"},
-        {100, 0, 1000, 0, 0, "length 0"},
-        {100, 0, 1000, 9.99, 0, "less than one sample"},
-        {100, 0, 1000, -1000, 0, "negative length"},
-        {100, 0, 655350, 1000, 0, "start at the last sample: cut to length 0"},
-        {100, 0, 655360, 1000, 0, "start past the arrays"},
-        {0, 0, 1000, 1000, 0, "sampleFreq_MHz 0 (an initialised record)"},
-        {100, 0, 1000, 1000, -1, "demodCoefIdCur negative"},
-        {100, 0, 1000, 1000, INT_MIN, "demodCoefIdCur INT_MIN"},
-    };
-    auto wf = record(5);
-    for (const Case &c : cases) {
-        wf->sampleFreq_MHz = c.freq;
-        wf->sampleDelay_ns = c.delay;
-        wf->avgStartTime_ns = c.start_ns;
-        wf->avgTime_ns = c.time_ns;
-        wf->demodCoefIdCur = c.id;
-        const Avg a = run_avg(wf.get());
-        EXPECT_EQ(a.status, -1) << c.what;
-        EXPECT_EQ(a.I, krevtest::kGuard) << c.what;
-        EXPECT_EQ(a.Q, krevtest::kGuard) << c.what;
-        EXPECT_EQ(a.amp, krevtest::kGuard) << c.what;
-        EXPECT_EQ(a.pha, krevtest::kGuard) << c.what;
-    }
-    EXPECT_EQ(run_avg(nullptr).status, -1);
-    // A start less than one sample before sample 0 truncates to 0: accepted.
-    wf->sampleFreq_MHz = 100;
-    wf->avgStartTime_ns = -9.99;
-    wf->avgTime_ns = 1000;
-    wf->demodCoefIdCur = 0;
-    EXPECT_EQ(run_avg(wf.get()).status, 0);
-}
+// The refusals of the full-precision average are one table with their
+// statuses, in test_bad_input.cpp (BadInputKrevSignal.AverageRefusesAndWritesNothing).
 
 // ---------------------------------------------------------------------------
 

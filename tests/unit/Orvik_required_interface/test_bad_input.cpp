@@ -230,27 +230,13 @@ TEST(BadInputRfCommon, ShiftAndSolverWrappers)
     EXPECT_EQ(krevtest::alloc_live(), 0);
 }
 
-TEST(BadInputRfCommon, CosineFitRefusalsAndDegenerateScans)
+// The refusals of the cosine fit are one table, in test_rf_fits.cpp
+// (OrvikFitCos.RefusalsAndNullOutputs).
+TEST(BadInputRfCommon, CosineFitOfDegenerateScans)
 {
     krevtest::AllocScope scope;
     const double pha[4] = {0, 90, 180, 270};
     const double val[4] = {1, 2, 3, 4};
-    struct Case {
-        bool pha, val;
-        int pno;
-    } cases[] = {{false, true, 4}, {true, false, 4}, {false, false, 0}, {true, true, 0},
-                 {true, true, -1}, {true, true, INT_MIN}};
-    for (const Case &c : cases) {
-        double o[3] = {kGuard, kGuard, kGuard};
-        EXPECT_EQ(Orvik_common_fitCos(c.pha ? const_cast<double *>(pha) : nullptr,
-                                      c.val ? const_cast<double *>(val) : nullptr, c.pno, &o[0],
-                                      &o[1], &o[2]),
-                  -1);
-        EXPECT_EQ(o[0], kGuard);
-        EXPECT_EQ(o[1], kGuard);
-        EXPECT_EQ(o[2], kGuard);
-    }
-    EXPECT_EQ(krevtest::alloc_calls(), 0);
     // Scans that leave the system singular or non-finite: 0, no fault.
     for (double v : {kNaN, kInf, -kInf, 0.0}) {
         double p[4] = {v, v, 30.0, v};
@@ -327,7 +313,7 @@ TEST(BadInputRfCommon, IndexAxisFitRefusals)
     krevtest::AllocScope scope;
     const double data[5] = {1, 3, 5, 7, 9};
     // No axis for no sample: 1, coef unchanged, nothing made.
-    for (int n : kNonPositiveCounts) {
+    for (int n : {0, -1, -3, INT_MIN}) {
         Guarded<double> coef(2);
         EXPECT_EQ(Orvik_common_poly_fit(data, n, 1, coef.data()), 1) << n;
         EXPECT_EQ(Orvik_common_poly_fit(nullptr, n, 1, nullptr), 1) << n;

@@ -80,13 +80,22 @@ TEST(OrvikFitCos, RefusalsAndNullOutputs)
     krevtest::AllocScope scope;
     CosScan s = cos_scan({0, 90, 180, 270}, 2.0, 30.0, 0.5);
     double phaOff = kGuard, amp = kGuard, ampOff = kGuard;
-    EXPECT_EQ(Orvik_common_fitCos(s.pha.data(), nullptr, 4, &phaOff, &amp, &ampOff), -1);
-    EXPECT_EQ(Orvik_common_fitCos(nullptr, s.value.data(), 4, &phaOff, &amp, &ampOff), -1);
-    EXPECT_EQ(Orvik_common_fitCos(s.pha.data(), s.value.data(), 0, &phaOff, &amp, &ampOff), -1);
-    EXPECT_EQ(Orvik_common_fitCos(s.pha.data(), s.value.data(), -4, &phaOff, &amp, &ampOff), -1);
-    EXPECT_EQ(phaOff, kGuard);
-    EXPECT_EQ(amp, kGuard);
-    EXPECT_EQ(ampOff, kGuard);
+    // A null array before the count; a count that holds no point.
+    struct Case {
+        bool pha, val;
+        int pno;
+    } cases[] = {{false, true, 4}, {true, false, 4}, {false, false, 0}, {true, true, 0},
+                 {true, true, -1}, {true, true, -4}, {true, true, INT_MIN}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pha << c.val << " pno " << c.pno);
+        EXPECT_EQ(Orvik_common_fitCos(c.pha ? s.pha.data() : nullptr,
+                                      c.val ? s.value.data() : nullptr, c.pno, &phaOff, &amp,
+                                      &ampOff),
+                  -1);
+        EXPECT_EQ(phaOff, kGuard);
+        EXPECT_EQ(amp, kGuard);
+        EXPECT_EQ(ampOff, kGuard);
+    }
     EXPECT_EQ(krevtest::alloc_calls(), 0);
 
     EXPECT_EQ(Orvik_common_fitCos(s.pha.data(), s.value.data(), 4, nullptr, nullptr, nullptr), 0);
@@ -423,21 +432,8 @@ TEST(OrvikPolyFit, LinesAndParabolasOverTheIndex)
     }
 }
 
-TEST(OrvikPolyFit, RefusalsLeaveTheCoefficients)
-{
-    krevtest::AllocScope scope;
-    const double data[5] = {1, 3, 5, 7, 9};
-    double coef[6] = {kGuard, kGuard, kGuard, kGuard, kGuard, kGuard};
-    EXPECT_EQ(Orvik_common_poly_fit(data, 5, 5, coef), 0) << "the fit refuses, the axis was made";
-    EXPECT_EQ(Orvik_common_poly_fit(data, 5, 0, coef), 0);
-    EXPECT_EQ(Orvik_common_poly_fit(nullptr, 5, 1, coef), 0);
-    EXPECT_EQ(Orvik_common_poly_fit(data, 0, 1, coef), 1) << "no axis for no sample";
-    EXPECT_EQ(Orvik_common_poly_fit(data, -3, 1, coef), 1);
-    for (double v : coef) {
-        EXPECT_EQ(v, kGuard);
-    }
-    EXPECT_EQ(krevtest::alloc_live(), 0);
-}
+// The refusals of the index-axis fit are one table, in test_bad_input.cpp
+// (BadInputRfCommon.IndexAxisFitRefusals).
 
 TEST(OrvikPolyFit, EveryAllocationFailure)
 {
