@@ -71,7 +71,7 @@ TEST(BadInputComplex, CreateRefusesAndLeavesTheRecord)
     EXPECT_EQ(MATH_complex_create_new(nullptr, 0, MODE_IQ), 1) << "the null record first";
     double a[1];
     double b[1];
-    for (int n : kNonPositiveCounts) {
+    for (int n : {0, -1, -5, INT_MIN}) {
         MATH_DATA_COMPLEX c{7, MODE_AP, a, b};
         const MATH_DATA_COMPLEX before = c;
         EXPECT_EQ(MATH_complex_create_new(&c, n, MODE_IQ), 2) << n;

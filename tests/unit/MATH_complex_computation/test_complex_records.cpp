@@ -24,20 +24,8 @@ using namespace complex_fixtures;
 
 // ------------------------------------------------------- create and delete
 
-TEST(MathComplexCreate, NewRefusalsLeaveTheRecordUntouched)
-{
-    krevtest::AllocScope scope;
-    double a = 1.0;
-    double b = 2.0;
-    const MATH_DATA_COMPLEX before{77, MODE_AP, &a, &b};
-    MATH_DATA_COMPLEX rec = before;
-    EXPECT_EQ(MATH_complex_create_new(nullptr, 4, MODE_IQ), 1);
-    EXPECT_EQ(MATH_complex_create_new(nullptr, 0, MODE_IQ), 1) << "null record tested first";
-    EXPECT_EQ(MATH_complex_create_new(&rec, 0, MODE_IQ), 2);
-    EXPECT_EQ(MATH_complex_create_new(&rec, -5, MODE_IQ), 2);
-    EXPECT_TRUE(same_record(rec, before));
-    EXPECT_EQ(krevtest::alloc_calls(), 0);
-}
+// The refusals of create_new are one table with create_ext's, in
+// test_bad_input.cpp (BadInputComplex.CreateRefusesAndLeavesTheRecord).
 
 TEST(MathComplexCreate, NewMakesZeroPointsAndDeleteReleasesThem)
 {
