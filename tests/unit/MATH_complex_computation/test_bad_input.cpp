@@ -273,15 +273,20 @@ TEST(BadInputComplex, OneOperandOperationsRefuseNullPointers)
     };
     for (const auto &o : ops) {
         SCOPED_TRACE(o.name);
-        for (Hole h : kHoles) {
-            Vector in(4, MODE_AP);
-            Vector out(9, MODE_IQ);
-            EXPECT_EQ(o.op(punch(in, h), &out.rec), 1);
-            EXPECT_TRUE(in.unchanged());
-            EXPECT_TRUE(out.unchanged());
-            EXPECT_EQ(out.rec.pointNum, 9);
-            if (h != kRecord) {
-                EXPECT_EQ(in.rec.mode, MODE_AP);
+        // In either mode: the one a conversion would leave, and the one it
+        // would change (no conversion comes before the null test).
+        for (int mode : {MODE_AP, MODE_IQ}) {
+            for (Hole h : kHoles) {
+                SCOPED_TRACE(testing::Message() << "mode " << mode << ", hole " << h);
+                Vector in(4, mode);
+                Vector out(9, MODE_IQ);
+                EXPECT_EQ(o.op(punch(in, h), &out.rec), 1);
+                EXPECT_TRUE(in.unchanged());
+                EXPECT_TRUE(out.unchanged());
+                EXPECT_EQ(out.rec.pointNum, 9);
+                if (h != kRecord) {
+                    EXPECT_EQ(krevtest_c_complex_mode(&in.rec), mode);
+                }
             }
         }
         // A result record whose array is null (scale and conj only).
@@ -292,6 +297,8 @@ TEST(BadInputComplex, OneOperandOperationsRefuseNullPointers)
                 EXPECT_EQ(o.op(&in.rec, punch(out, h)), 1);
                 EXPECT_TRUE(in.unchanged());
                 EXPECT_EQ(out.rec.pointNum, 9) << "nothing changed";
+                EXPECT_EQ(out.rec.mode, MODE_IQ) << "nothing changed";
+                EXPECT_TRUE(out.unchanged());
             }
         }
     }

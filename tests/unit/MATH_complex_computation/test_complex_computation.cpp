@@ -106,39 +106,9 @@ TEST(MathComplexScaleConj, EmptyInputWritesTheResultHeaderOnly)
     }
 }
 
-TEST(MathComplexScaleConj, NullStatusesChangeNothing)
-{
-    Vec in({1, 2}, {3, 4}, MODE_IQ);
-    Vec out(2);
-    const MATH_DATA_COMPLEX outBefore = out.rec;
-    MATH_DATA_COMPLEX noRe = in.rec;
-    noRe.real_amp = nullptr;
-    MATH_DATA_COMPLEX noIm = in.rec;
-    noIm.imag_pha = nullptr;
-    MATH_DATA_COMPLEX outNoRe = out.rec;
-    outNoRe.real_amp = nullptr;
-    MATH_DATA_COMPLEX outNoIm = out.rec;
-    outNoIm.imag_pha = nullptr;
-    struct Case {
-        MATH_DATA_COMPLEX *in, *out;
-        const char *what;
-    } cases[] = {
-        {nullptr, &out.rec, "null input"},
-        {&noRe, &out.rec, "input without real/amplitude array"},
-        {&noIm, &out.rec, "input without imaginary/phase array"},
-        {&in.rec, &outNoRe, "result without real/amplitude array"},
-        {&in.rec, &outNoIm, "result without imaginary/phase array"},
-    };
-    for (const Case &c : cases) {
-        const MATH_DATA_COMPLEX resultBefore = *c.out;
-        EXPECT_EQ(MATH_complex_scale(c.in, 2.0, c.out), 1) << c.what;
-        EXPECT_EQ(MATH_complex_conj(c.in, c.out), 1) << c.what;
-        EXPECT_TRUE(same_record(*c.out, resultBefore)) << c.what;
-    }
-    EXPECT_TRUE(same_record(out.rec, outBefore));
-    EXPECT_TRUE(in.holds({1, 2}, {3, 4}));
-    EXPECT_TRUE(out.holds({kGuard, kGuard}, {kGuard, kGuard}));
-}
+// The null records and arrays of scale and conj: one table with the other
+// one-operand operations', in test_bad_input.cpp
+// (BadInputComplex.OneOperandOperationsRefuseNullPointers).
 
 // ------------------------------------------------- two-operand operations
 
@@ -304,47 +274,8 @@ TEST(MathComplexBinary, AmplitudePhaseOperandsGiveAnIQResult)
     }
 }
 
-TEST(MathComplexBinary, NullStatusesChangeNothing)
-{
-    for (const BinaryOp &op : kOps) {
-        Vec x({1, 2}, {0.5, 1}, MODE_AP);
-        Vec y({3, 4}, {-1, 2}, MODE_AP);
-        Vec out(2);
-        const MATH_DATA_COMPLEX outBefore = out.rec;
-        auto without = [](const MATH_DATA_COMPLEX &r, int which) {
-            MATH_DATA_COMPLEX c = r;
-            (which == 0 ? c.real_amp : c.imag_pha) = nullptr;
-            return c;
-        };
-        MATH_DATA_COMPLEX x0 = without(x.rec, 0), x1 = without(x.rec, 1);
-        MATH_DATA_COMPLEX y0 = without(y.rec, 0), y1 = without(y.rec, 1);
-        MATH_DATA_COMPLEX o0 = without(out.rec, 0), o1 = without(out.rec, 1);
-        struct Case {
-            MATH_DATA_COMPLEX *x, *y, *out;
-            const char *what;
-        } cases[] = {
-            {nullptr, &y.rec, &out.rec, "null first operand"},
-            {&x0, &y.rec, &out.rec, "first operand without real array"},
-            {&x1, &y.rec, &out.rec, "first operand without imaginary array"},
-            {&x.rec, nullptr, &out.rec, "null second operand"},
-            {&x.rec, &y0, &out.rec, "second operand without real array"},
-            {&x.rec, &y1, &out.rec, "second operand without imaginary array"},
-            {&x.rec, &y.rec, &o0, "result without real array"},
-            {&x.rec, &y.rec, &o1, "result without imaginary array"},
-        };
-        for (const Case &c : cases) {
-            const MATH_DATA_COMPLEX resultBefore = *c.out;
-            EXPECT_EQ(op.fn(c.x, c.y, c.out), 1) << op.name << ": " << c.what;
-            EXPECT_TRUE(same_record(*c.out, resultBefore)) << op.name << ": " << c.what;
-        }
-        EXPECT_EQ(x.rec.mode, MODE_AP) << op.name << ": no conversion before the null test";
-        EXPECT_EQ(y.rec.mode, MODE_AP) << op.name;
-        EXPECT_TRUE(x.holds({1, 2}, {0.5, 1}));
-        EXPECT_TRUE(y.holds({3, 4}, {-1, 2}));
-        EXPECT_TRUE(same_record(out.rec, outBefore));
-        EXPECT_TRUE(out.holds({kGuard, kGuard}, {kGuard, kGuard}));
-    }
-}
+// The null records and arrays of the two-operand operations: one table, in
+// test_bad_input.cpp (BadInputComplex.TwoOperandOperationsRefuseNullPointersInEachPosition).
 
 TEST(MathComplexBinary, EmptyFirstOperandWritesTheHeaderOnly)
 {

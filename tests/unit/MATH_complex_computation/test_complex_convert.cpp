@@ -117,24 +117,9 @@ std::vector<cd> test_points(std::size_t n, std::uint32_t seed)
     return pts;
 }
 
-TEST(MathComplexConvert, NullStatusesChangeNothing)
-{
-    for (auto fn : {MATH_complex_polar, MATH_complex_orthogonal}) {
-        Vec v({1, 2}, {3, 4}, MODE_IQ);
-        v.rec.mode = fn == MATH_complex_polar ? MODE_IQ : MODE_AP;
-        const MATH_ENUM_COMPLEX_MODE mode = v.rec.mode;
-        EXPECT_EQ(fn(nullptr), 1);
-        MATH_DATA_COMPLEX r = v.rec;
-        r.real_amp = nullptr;
-        EXPECT_EQ(fn(&r), 1);
-        EXPECT_EQ(r.mode, mode);
-        r = v.rec;
-        r.imag_pha = nullptr;
-        EXPECT_EQ(fn(&r), 1);
-        EXPECT_EQ(r.mode, mode);
-        EXPECT_TRUE(v.holds({1, 2}, {3, 4}));
-    }
-}
+// The null records and arrays of the conversions: one table with the other
+// one-operand operations', in test_bad_input.cpp
+// (BadInputComplex.OneOperandOperationsRefuseNullPointers).
 
 TEST(MathComplexConvert, AlreadyInTheFormChangesNothing)
 {
