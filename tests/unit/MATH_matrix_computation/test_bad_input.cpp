@@ -58,11 +58,13 @@ TEST(BadInputMatrix, CreateRefusesAndLeavesTheRecord)
         int cols;
         int status; // of create_new; create_ext gives 2 for every count below 1 and 0 otherwise
     } cases[] = {
-        {0, 2, 2}, {2, 0, 2}, {-1, 2, 2}, {2, -1, 2}, {INT_MIN, 2, 2}, {2, INT_MIN, 2},
-        {INT_MIN, INT_MIN, 2}, {0, INT_MAX, 2},
+        {0, 2, 2}, {2, 0, 2}, {0, 3, 2}, {3, 0, 2}, {-1, 2, 2}, {2, -1, 2}, {2, -5, 2},
+        {INT_MIN, 2, 2}, {2, INT_MIN, 2},
+        {INT_MIN, INT_MIN, 2}, // negative counts whose product would be positive
+        {0, INT_MAX, 2},
         // Products beyond a 32-bit count: refused, never wrapped into a small block.
-        {46341, 46341, 3}, {65536, 32768, 3}, {INT_MAX, 2, 3}, {2, INT_MAX, 3},
-        {INT_MAX, INT_MAX, 3},
+        {70000, 70000, 3}, {46341, 46341, 3}, {65536, 32768, 3}, {INT_MAX, 2, 3},
+        {2, INT_MAX, 3}, {INT_MAX, INT_MAX, 3},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.rows << " x " << c.cols);
@@ -152,7 +154,7 @@ TEST(BadInputMatrix, CopyRefusesInTestOrder)
     struct Case {
         int dr, dc, sr, sc, status;
     } cases[] = {
-        {2, 3, 3, 2, 2}, {2, 3, 2, 2, 2}, {3, 3, 2, 3, 2},
+        {2, 3, 3, 2, 2}, {2, 3, 2, 2, 2}, {2, 3, 3, 3, 2}, {3, 3, 2, 3, 2},
         // Equal counts that hold no element, or more than a 32-bit count.
         {0, 0, 0, 0, 3}, {-1, 2, -1, 2, 3}, {INT_MIN, INT_MIN, INT_MIN, INT_MIN, 3},
         {INT_MAX, 2, INT_MAX, 2, 3}, {46341, 46341, 46341, 46341, 3},

@@ -57,38 +57,8 @@ TEST(MatrixCreateNew, MakesAZeroFilledColumnMajorMatrix)
     EXPECT_EQ(krevtest::alloc_live(), 0);
 }
 
-TEST(MatrixCreateNew, RefusalsLeaveTheRecordAndAllocateNothing)
-{
-    double sentinel = 1.0;
-    const struct Case {
-        int rows;
-        int cols;
-        int status;
-        const char *what;
-    } cases[] = {
-        {0, 3, 2, "no rows"},
-        {3, 0, 2, "no columns"},
-        {-1, 2, 2, "negative rows"},
-        {2, -5, 2, "negative columns"},
-        {INT_MIN, INT_MIN, 2, "negative counts whose product would be positive"},
-        {70000, 70000, 3, "product beyond a 32-bit count"},
-        {46341, 46341, 3, "smallest square beyond a 32-bit count"},
-        {65536, 32768, 3, "product exactly 2^31"},
-        {INT_MAX, 2, 3, "product twice the largest count"},
-        {2, INT_MAX, 3, "product twice the largest count"},
-        {INT_MAX, INT_MAX, 3, "largest counts"},
-    };
-    for (const Case &c : cases) {
-        krevtest::AllocScope scope;
-        MATH_DATA_MATRIX m{4, 5, MAJOR_ROW, &sentinel};
-        const MATH_DATA_MATRIX before = m;
-        EXPECT_EQ(MATH_matrix_create_new(&m, c.rows, c.cols), c.status) << c.what;
-        EXPECT_TRUE(same_record(m, before)) << c.what;
-        EXPECT_EQ(krevtest::alloc_calls(), 0) << c.what << ": no block of a wrong size is asked for";
-    }
-    EXPECT_EQ(MATH_matrix_create_new(nullptr, 2, 2), 1);
-    EXPECT_EQ(MATH_matrix_create_new(nullptr, 0, 0), 1) << "the null test comes first";
-}
+// The refusals of create_new are one table with create_ext's, in
+// test_bad_input.cpp (BadInputMatrix.CreateRefusesAndLeavesTheRecord).
 
 TEST(MatrixCreateNew, AllocationFailureLeavesTheRecord)
 {
@@ -269,36 +239,8 @@ TEST(MatrixCopy, DestinationTakesTheSourcesOrderAndArray)
     EXPECT_EQ(krevtest::alloc_calls(), 0);
 }
 
-TEST(MatrixCopy, Refusals)
-{
-    double srcBuf[6] = {1, 2, 3, 4, 5, 6};
-    Stored dst = krevtest::blank(2, 3, MAJOR_COL);
-    MATH_DATA_MATRIX md = dst.rec();
-    MATH_DATA_MATRIX mdNull{2, 3, MAJOR_COL, nullptr};
-    MATH_DATA_MATRIX ms{2, 2, MAJOR_ROW, srcBuf};
-    MATH_DATA_MATRIX msNull{2, 3, MAJOR_ROW, nullptr};
-    MATH_DATA_MATRIX msRows{3, 3, MAJOR_ROW, srcBuf};
-    const struct Case {
-        MATH_DATA_MATRIX *dest;
-        const MATH_DATA_MATRIX *src;
-        int status;
-        const char *what;
-    } cases[] = {
-        {nullptr, &ms, 1, "destination null"},
-        {&md, nullptr, 1, "source null"},
-        {&mdNull, &ms, 1, "destination's array null"},
-        {&md, &msNull, 1, "source's array null"},
-        {&md, &ms, 2, "2x2 into 2x3: columns differ"},
-        {&md, &msRows, 2, "rows differ"},
-    };
-    for (const Case &c : cases) {
-        EXPECT_EQ(MATH_matrix_copy(c.dest, c.src), c.status) << c.what;
-        EXPECT_EQ(md.majorDim, MAJOR_COL) << c.what << ": nothing written";
-        for (double v : dst.buf) {
-            EXPECT_EQ(v, kGuard) << c.what;
-        }
-    }
-}
+// The refusals of the copy are one table, in test_bad_input.cpp
+// (BadInputMatrix.CopyRefusesInTestOrder).
 
 TEST(MatrixCopy, CountsThatGiveNoBlockFailAfterTheOrderIsSet)
 {
