@@ -188,6 +188,7 @@ TEST(BadInputMatrix, TransposeOfAMissingArray)
     EXPECT_EQ(MATH_matrix_transpose(&noData, nullptr), 1);
     EXPECT_TRUE(krevtest::same_bytes(out, before));
     EXPECT_EQ(noData.rowNum, 2);
+    EXPECT_EQ(noData.colNum, 3);
     // Counts are not validated: a view with them exchanged.
     Matrix odd(INT_MIN, -1);
     ASSERT_EQ(MATH_matrix_transpose(&odd.rec, nullptr), 0);
@@ -275,7 +276,8 @@ TEST(BadInputMatrix, SwapRowIndicesOffByOne)
         int rows;
         int r1, r2;
     } cases[] = {{2, -1, 0}, {2, 0, -1}, {2, 2, 0}, {2, 0, 2}, {2, INT_MAX, 0}, {2, 0, INT_MAX},
-                 {2, INT_MIN, 0}, {2, 0, INT_MIN}, {0, 0, 0}, {-1, 0, 0}, {INT_MIN, 0, 0}};
+                 {2, INT_MIN, 0}, {2, 0, INT_MIN}, {2, INT_MIN, INT_MAX}, {3, 3, 1}, {3, 0, 3},
+                 {0, 0, 0}, {-1, 0, 0}, {INT_MIN, 0, 0}};
     for (int order : {MAJOR_COL, MAJOR_ROW}) {
         for (const Case &c : cases) {
             SCOPED_TRACE(testing::Message() << "order " << order << ", rows " << c.rows << ": "
@@ -290,6 +292,7 @@ TEST(BadInputMatrix, SwapRowIndicesOffByOne)
         krevtest_c_set_matrix_order(&none, order);
         EXPECT_EQ(MATH_matrix_swap_row(nullptr, 0, 1), 1);
         EXPECT_EQ(MATH_matrix_swap_row(&none, 0, 1), 1);
+        EXPECT_EQ(MATH_matrix_swap_row(&none, 5, 1), 1) << "the array before the indices";
     }
     // A row-major matrix without columns has no temporary row to make.
     for (int cols : kNonPositiveCounts) {

@@ -74,19 +74,8 @@ TEST(MatrixTranspose, InPlaceTwiceRestores)
     }
 }
 
-TEST(MatrixTranspose, NullInputChangesNothing)
-{
-    double sentinel = 0.0;
-    MATH_DATA_MATRIX out{1, 2, MAJOR_ROW, &sentinel};
-    const MATH_DATA_MATRIX before = out;
-    MATH_DATA_MATRIX noData{2, 3, MAJOR_COL, nullptr};
-    EXPECT_EQ(MATH_matrix_transpose(nullptr, &out), 1);
-    EXPECT_EQ(MATH_matrix_transpose(&noData, &out), 1);
-    EXPECT_EQ(MATH_matrix_transpose(&noData, nullptr), 1);
-    EXPECT_TRUE(same_record(out, before));
-    EXPECT_EQ(noData.rowNum, 2);
-    EXPECT_EQ(noData.colNum, 3);
-}
+// The refusals of the transpose are in test_bad_input.cpp
+// (BadInputMatrix.TransposeOfAMissingArray).
 
 // ---------------------------------------------------------------- sum
 
@@ -376,37 +365,8 @@ TEST(MatrixSwapRow, SameResultInEitherOrder)
     }
 }
 
-TEST(MatrixSwapRow, Refusals)
-{
-    for (MATH_ENUM_MATRIX_MDIM order : kOrders) {
-        const Dense d = krevtest::random_dense(3, 2, 3);
-        Stored s = krevtest::store(d, order);
-        MATH_DATA_MATRIX m = s.rec();
-        MATH_DATA_MATRIX noData{3, 2, order, nullptr};
-        const struct Case {
-            MATH_DATA_MATRIX *rec;
-            int r1;
-            int r2;
-            int status;
-            const char *what;
-        } cases[] = {
-            {nullptr, 0, 1, 1, "null record"},
-            {&noData, 5, 1, 1, "null array, tested before the indices"},
-            {&m, -1, 1, 2, "rowId1 negative"},
-            {&m, 3, 1, 2, "rowId1 equal to rowNum"},
-            {&m, 0, -1, 2, "rowId2 negative"},
-            {&m, 0, 3, 2, "rowId2 equal to rowNum"},
-            {&m, INT_MIN, INT_MAX, 2, "extreme indices"},
-        };
-        for (const Case &c : cases) {
-            krevtest::AllocScope scope;
-            EXPECT_EQ(MATH_matrix_swap_row(c.rec, c.r1, c.r2), c.status)
-                << order_name(order) << ": " << c.what;
-            EXPECT_EQ(s.logical().v, d.v);
-            EXPECT_EQ(krevtest::alloc_calls(), 0);
-        }
-    }
-}
+// The refusals of the row swap are one table, in test_bad_input.cpp
+// (BadInputMatrix.SwapRowIndicesOffByOne).
 
 TEST(MatrixSwapRow, RowMajorTemporaryRowThatCannotBeMade)
 {
