@@ -43,15 +43,11 @@ TEST(BadInputStatistics, EmptyAndNegativeCounts)
     EXPECT_EQ(krevtest::alloc_calls(), 0);
 }
 
-TEST(BadInputStatistics, DetrendWithARefusedOrderSubtractsNothing)
+// The refused orders of the detrended rms are one table, in test_statistics.cpp
+// (StatisticsDetrend.RefusedOrderSubtractsNothing).
+TEST(BadInputStatistics, DetrendWhoseDesignMatrixCannotBeMade)
 {
     krevtest::AllocScope scope;
-    const double x[4] = {1.0, -2.0, 4.0, 0.5};
-    const double rms = MATH_statistic_rms(x, 4);
-    for (int order : {0, -1, INT_MIN, 4, 5, INT_MAX}) {
-        EXPECT_SAME_BITS(MATH_statistic_rms_detrend(x, 4, order), rms) << order;
-        EXPECT_EQ(krevtest::alloc_live(), 0);
-    }
     // A trend whose design matrix no block can hold: the fit's work array
     // cannot be made, and the result is the failure value 0.0.
     std::vector<double> big(46341);

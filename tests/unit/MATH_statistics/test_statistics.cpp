@@ -7,6 +7,7 @@
 #include "alloc_fail.h"
 #include "test_util.h"
 
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -199,14 +200,26 @@ TEST(StatisticsDetrend, ResidualOrthogonalToTheTrendIsKept)
     }
 }
 
+// One table of the refused orders (below 1, or not below the count): the rms
+// of the data as it comes, bit for bit, and nothing left allocated.
 TEST(StatisticsDetrend, RefusedOrderSubtractsNothing)
 {
-    const auto x = krevtest::random_doubles(12, -4.0, 4.0, 77u);
-    const double rms = MATH_statistic_rms(x.data(), 12);
-    for (int order : {0, -1, 12, 13, 2147483647, -2147483647 - 1}) {
-        krevtest::AllocScope scope;
-        EXPECT_SAME_BITS(MATH_statistic_rms_detrend(x.data(), 12, order), rms) << "order " << order;
-        EXPECT_EQ(krevtest::alloc_live(), 0) << "order " << order;
+    struct Case {
+        std::vector<double> x;
+        std::vector<int> orders;
+    } cases[] = {
+        {krevtest::random_doubles(12, -4.0, 4.0, 77u), {0, -1, 12, 13, INT_MAX, INT_MIN}},
+        {{1.0, -2.0, 4.0, 0.5}, {0, -1, INT_MIN, 4, 5, INT_MAX}},
+    };
+    for (const Case &c : cases) {
+        const int n = static_cast<int>(c.x.size());
+        const double rms = MATH_statistic_rms(c.x.data(), n);
+        for (int order : c.orders) {
+            krevtest::AllocScope scope;
+            EXPECT_SAME_BITS(MATH_statistic_rms_detrend(c.x.data(), n, order), rms)
+                << n << " points, order " << order;
+            EXPECT_EQ(krevtest::alloc_live(), 0) << "order " << order;
+        }
     }
     const double one = -3.5;
     EXPECT_SAME_BITS(MATH_statistic_rms_detrend(&one, 1, 1), 3.5) << "no line through one point";

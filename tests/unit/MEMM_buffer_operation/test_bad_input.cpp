@@ -111,9 +111,9 @@ TEST(BadInputBuffer, AdapterCopyRefusesInTestOrder)
         int status;
     };
     std::vector<Case> cases;
-    for (int n : {4, 0, -1, INT_MIN, INT_MAX}) {
+    for (int n : {3, 4, 0, -1, INT_MIN, INT_MAX}) {
         cases.push_back({false, true, n, 1});
-        cases.push_back({true, false, n, 1});
+        cases.push_back({true, false, n, 1}); // the null test before the count
         cases.push_back({false, false, n, 1});
     }
     for (int n : krevtest::kNonPositiveCounts) {

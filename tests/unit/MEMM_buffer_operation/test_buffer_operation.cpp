@@ -172,16 +172,13 @@ TEST(BufferAdapters, CreateThatCannotAllocateLeavesNullAndReturns2)
     }
 }
 
-TEST(BufferAdapters, CopyStatuses)
+// The refusals of the copy adapters are one table, in test_bad_input.cpp
+// (BadInputBuffer.AdapterCopyRefusesInTestOrder).
+TEST(BufferAdapters, CopyWritesExactlyTheCount)
 {
     for (const Adapters &a : kAdapters) {
         double src[3] = {1.0, -2.0, 3.5};
         double dst[4] = {kGuard, kGuard, kGuard, kGuard};
-        EXPECT_EQ(a.copy(nullptr, src, 3), 1) << a.module;
-        EXPECT_EQ(a.copy(dst, nullptr, -1), 1) << a.module << ": null test before the count";
-        EXPECT_EQ(a.copy(dst, src, -1), 2) << a.module;
-        EXPECT_EQ(a.copy(dst, src, 0), 2) << a.module;
-        EXPECT_EQ(dst[0], kGuard) << a.module;
         EXPECT_EQ(a.copy(dst, src, 3), 0) << a.module;
         EXPECT_EQ(dst[0], 1.0);
         EXPECT_EQ(dst[1], -2.0);
