@@ -10,6 +10,7 @@
 
 #include "alloc_fail.h"
 #include "krev_signal_fixtures.h"
+#include "reference.h"
 #include "test_util.h"
 
 #include <algorithm>
@@ -187,21 +188,16 @@ TEST(KrevDemodNearIQ, ThreeFourteenthsAgreesWithRfDemod)
             ASSERT_EQ(ORVIK_rfDemod(raw.data(), static_cast<int>(n), id, oI.data(), oQ.data()), 0);
             const Demod d = run_demod(raw, {3, 14}, id);
             ASSERT_EQ(d.status, 0);
-            double accI = 0;
-            double accQ = 0;
-            std::vector<double> pipeI(n, 0.0);
-            std::vector<double> pipeQ(n, 0.0);
+            // The running sums' differences before their conversion (reference.h).
+            std::vector<double> dI(n);
+            std::vector<double> dQ(n);
+            krevref::demod_3_14(raw.data(), static_cast<int>(n), id, nullptr, nullptr, dI.data(),
+                                dQ.data());
             double worst = 0;
             std::size_t nearInteger = 0;
             for (std::size_t i = 0; i < n; ++i) {
-                const double phase = static_cast<double>((id + i) % 14) * kStep;
-                const double x = raw[i];
-                accI = accI + 2 * x * std::cos(phase) / 14;
-                accQ = accQ + 2 * x * std::sin(phase) / 14;
-                pipeI[i] = accI;
-                pipeQ[i] = accQ;
-                const double refI = accI - (i >= 14 ? pipeI[i - 14] : 0.0);
-                const double refQ = accQ - (i >= 14 ? pipeQ[i - 14] : 0.0);
+                const double refI = dI[i];
+                const double refQ = dQ[i];
                 ASSERT_EQ(krevlin::detail::to_short(refI), oI[i]);
                 ASSERT_EQ(krevlin::detail::to_short(refQ), oQ[i]);
                 worst = std::max({worst, std::fabs(d.I[i] - refI), std::fabs(d.Q[i] - refQ)});
