@@ -5,6 +5,7 @@
 #include "KREV_fitting.h"
 
 #include "MATH_required_interface.h"
+#include "detail/affine_fit.h"
 
 #include <cfloat>
 #include <climits>
@@ -581,45 +582,16 @@ int KREV_calibIQMod_quality(const double *dataIn_I, const double *dataIn_Q,
         dataOut_Q == nullptr || pno < 3) {
         return -1;
     }
-    // The two rows of the affine model share the design [sent I, sent Q, 1]:
-    // two least-squares problems of three unknowns, solved on sums centred on
-    // the means (the offsets then follow from the means).
-    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
-    for (int i = 0; i < pno; ++i) {
-        s0 += dataIn_I[i];
-        s1 += dataIn_Q[i];
-        s2 += dataOut_I[i];
-        s3 += dataOut_Q[i];
-    }
-    const double mI = s0 / pno;
-    const double mQ = s1 / pno;
-    const double mU = s2 / pno;
-    const double mV = s3 / pno;
-    double sxx = 0.0, sxy = 0.0, syy = 0.0, sxu = 0.0, syu = 0.0, sxv = 0.0, syv = 0.0;
-    for (int i = 0; i < pno; ++i) {
-        const double dx = dataIn_I[i] - mI;
-        const double dy = dataIn_Q[i] - mQ;
-        const double du = dataOut_I[i] - mU;
-        const double dv = dataOut_Q[i] - mV;
-        sxx += dx * dx;
-        sxy += dx * dy;
-        syy += dy * dy;
-        sxu += dx * du;
-        syu += dy * du;
-        sxv += dx * dv;
-        syv += dy * dv;
-    }
-    const double det = sxx * syy - sxy * sxy;
-    // Sent points on one line (to rounding) do not determine M.
-    if (!std::isfinite(det) || !(det > kCollinearUlps * kEps * sxx * syy)) {
+    krevlin::detail::AffineFit fit{};
+    if (!krevlin::detail::fit_affine(dataIn_I, dataIn_Q, dataOut_I, dataOut_Q, pno, &fit)) {
         return -1;
     }
-    const double a = (syy * sxu - sxy * syu) / det;
-    const double b = (sxx * syu - sxy * sxu) / det;
-    const double c = (syy * sxv - sxy * syv) / det;
-    const double d = (sxx * syv - sxy * sxv) / det;
-    const double k = mU - a * mI - b * mQ;
-    const double l = mV - c * mI - d * mQ;
+    const double a = fit.a;
+    const double b = fit.b;
+    const double c = fit.c;
+    const double d = fit.d;
+    const double k = fit.k;
+    const double l = fit.l;
 
     double eSum = 0.0;
     double mSum = 0.0;
