@@ -6,6 +6,7 @@
 
 #include "MATH_required_interface.h"
 #include "detail/affine_fit.h"
+#include "detail/double_double.h"
 
 #include <cfloat>
 #include <climits>
@@ -312,6 +313,61 @@ void write_if(double *dest, double value) noexcept
     }
 }
 
+// Iterative refinement of the least-squares solution z (unscaled) through
+// the factor: the residual of the unscaled polynomial at every point in
+// double-double (Horner's scheme on the exact powers), its least-squares
+// correction through the same factor, as long as the correction shrinks
+// (measured on the column-scaled coefficients, where they are comparable).
+// The first correction is always applied; a correction no smaller than the
+// one before it (rounding reached) is not. r and dz are work arrays of n.
+// False when a value is not finite.
+constexpr int kMaxRefinements = 10;
+
+bool refine(const double *X0, const double *Y0, const double *A, std::ptrdiff_t n,
+            std::ptrdiff_t m, const double *tau, const double *expo, double *z, double *r,
+            double *dz) noexcept
+{
+    using krevlin::detail::DD;
+    double previous = HUGE_VAL;
+    for (int it = 0; it < kMaxRefinements; ++it) {
+        bool finite = true;
+        for (std::ptrdiff_t i = 0; i < n; ++i) {
+            const double xi = X0[i];
+            const DD xs = krevlin::detail::split(xi);
+            DD v{z[m - 1], 0.0};
+            for (std::ptrdiff_t j = m - 2; j >= 0; --j) {
+                v = krevlin::detail::mul_add(v, xi, xs, z[j]);
+            }
+            r[i] = krevlin::detail::sub_rounded(Y0[i], v);
+            finite = finite && std::isfinite(r[i]);
+        }
+        if (!finite) {
+            // The double-double residual overflows (values near the top of the
+            // range): keep what is reached, unless nothing was refined yet.
+            return it > 0;
+        }
+        qr_solve(A, n, m, tau, r, dz);
+        double size = 0.0;
+        for (std::ptrdiff_t j = 0; j < m; ++j) {
+            size = std::fmax(size, std::fabs(dz[j]));
+        }
+        if (!std::isfinite(size)) {
+            return false;
+        }
+        if (it > 0 && !(size < previous)) {
+            break;
+        }
+        for (std::ptrdiff_t j = 0; j < m; ++j) {
+            z[j] += std::ldexp(dz[j], -static_cast<int>(expo[j]));
+        }
+        previous = size;
+        if (size == 0.0) {
+            break;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 extern "C" {
@@ -542,26 +598,11 @@ int KREV_poly_fit_stable(const double *X0, const double *Y0, int pointNum, int p
     }
     if (ok) {
         qr_solve(A, n, m, tau, b, z);
-        // One step of iterative refinement: the residual of the unscaled
-        // polynomial at every point (powers formed as above, sum in ascending
-        // powers), its least-squares correction through the same factor.
         for (std::ptrdiff_t j = 0; j < m; ++j) {
             z[j] = std::ldexp(z[j], -static_cast<int>(expo[j]));
         }
-        for (std::ptrdiff_t i = 0; i < n; ++i) {
-            const double xi = X0[i];
-            double power = 1.0;
-            double v = z[0];
-            for (std::ptrdiff_t j = 1; j < m; ++j) {
-                power = power * xi;
-                v += power * z[j];
-            }
-            r[i] = Y0[i] - v;
-        }
-        double *dz = b; // Q^T b is no longer needed
-        qr_solve(A, n, m, tau, r, dz);
+        ok = refine(X0, Y0, A, n, m, tau, expo, z, r, b);
         for (std::ptrdiff_t j = 0; j < m; ++j) {
-            z[j] += std::ldexp(dz[j], -static_cast<int>(expo[j]));
             ok = ok && std::isfinite(z[j]);
         }
     }

@@ -15,7 +15,7 @@
  *   refined by Levenberg-Marquardt from the Hyper fit, with the covariance of
  *   its parameters.
  * - KREV_poly_fit_stable: least squares through a Householder QR of the
- *   column-scaled Vandermonde matrix, with one step of iterative refinement.
+ *   column-scaled Vandermonde matrix, refined with a double-double residual.
  * - KREV_calibIQMod_quality: residual error-vector magnitude, image-rejection
  *   ratio and carrier leakage of the affine modulator model.
  *
@@ -103,11 +103,15 @@ KREVLIN_API int KREV_fit_circle_geometric(const double *x, const double *y, int 
  * The powers of X0[i] are formed as MATH_poly_fit forms them (each one
  * multiplication from the previous one); each column is scaled by a power of
  * two (exactly) so that its largest element lies in [0.5, 1); the scaled
- * matrix is factorised, the triangular system solved, and one step of
- * iterative refinement is made with the residual of the unscaled polynomial.
- * The condition number is not squared as in the normal equations: on the
- * NIST StRD sets the coefficients keep at least 13 digits on Norris, 12 on
- * Pontius and 9 on Wampler1.
+ * matrix is factorised and the triangular system solved; then the solution is
+ * refined with the residual of the unscaled polynomial computed in
+ * double-double arithmetic (Horner's scheme on the exact powers, about 106
+ * bits; no long double, whose width differs between processors), its
+ * least-squares correction through the same factor, for as long as the
+ * correction shrinks (at most 10 corrections). The condition number is not
+ * squared as in the normal equations: on the NIST StRD sets the
+ * coefficients keep at least 14 digits on Norris, 13 on Pontius and 15 on
+ * Wampler1.
  *
  * @param[in]  X0         pointNum abscissae
  * @param[in]  Y0         pointNum ordinates

@@ -506,8 +506,9 @@ double lre(double got, double certified)
 
 TEST(KrevPolyFitStable, NistDigitsAtLeastThoseOfAnSvdFit)
 {
-    // The smallest LRE over the coefficients that an SVD-based least-squares
-    // fit (numpy.polyfit) reaches on each set.
+    // The smallest LRE over the coefficients: at least what an SVD-based
+    // least-squares fit (numpy.polyfit: 13.0, 12.1, 9.2) reaches on each set,
+    // and 12 on Wampler1.
     struct Case {
         const char *file;
         int degree;
@@ -515,7 +516,7 @@ TEST(KrevPolyFitStable, NistDigitsAtLeastThoseOfAnSvdFit)
     } cases[] = {
         {"nist_lls_Norris.json", 1, 13.0},
         {"nist_lls_Pontius.json", 2, 12.1},
-        {"nist_lls_Wampler1.json", 5, 9.2},
+        {"nist_lls_Wampler1.json", 5, 12.0},
     };
     for (const Case &c : cases) {
         std::ifstream in(std::string(KREVLIN_REFDATA_DIR) + "/" + c.file);
