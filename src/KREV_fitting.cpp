@@ -313,55 +313,127 @@ void write_if(double *dest, double value) noexcept
     }
 }
 
-// Iterative refinement of the least-squares solution z (unscaled) through
-// the factor: the residual of the unscaled polynomial at every point in
-// double-double (Horner's scheme on the exact powers), its least-squares
-// correction through the same factor, as long as the correction shrinks
-// (measured on the column-scaled coefficients, where they are comparable).
-// The first correction is always applied; a correction no smaller than the
-// one before it (rounding reached) is not. r and dz are work arrays of n.
-// False when a value is not finite.
+// Iterative refinement of the least-squares solution z (unscaled) and its
+// residual together, on the augmented system [[I, As], [As^T, 0]] [r; x] = [b; 0]
+// of the column-scaled design As = V D (Bjorck): both residuals of that
+// system, f = b - r - V z and g = -As^T r, are computed in double-double on
+// the exact powers (Horner's scheme for V z), and the correction solved
+// through the factor, As = Q [R; 0]:
+//   h = R^-T g,  [d1; d2] = Q^T f,  dx = R^-1 (d1 - h),  dr = Q [h; d2].
+// Refining the residual with the solution removes the error of order
+// cond^2 eps |r| that refining the solution alone leaves on a large
+// residual. The first correction (the residual still 0) is that of the
+// solution alone and sets the residual; the second, the first to use it, may
+// be larger on a large residual; both are applied. From then on the
+// corrections go on as long as they shrink (measured on the scaled
+// coefficients, where they are comparable) and stay above the rounding of
+// the coefficients; one no smaller than the one before it (rounding reached)
+// is not applied. res (n) holds the residual, f (n) and dx, g, accHi, accLo
+// (m) are work arrays. False when
+// a value is not finite.
 constexpr int kMaxRefinements = 10;
 
 bool refine(const double *X0, const double *Y0, const double *A, std::ptrdiff_t n,
-            std::ptrdiff_t m, const double *tau, const double *expo, double *z, double *r,
-            double *dz) noexcept
+            std::ptrdiff_t m, const double *tau, const double *expo, double *z, double *res,
+            double *f, double *dx, double *g, double *accHi, double *accLo) noexcept
 {
     using krevlin::detail::DD;
+    using krevlin::detail::split;
+    // The residual starts at 0: the first correction is then that of the
+    // solution alone (g = 0), and it sets the residual.
+    for (std::ptrdiff_t i = 0; i < n; ++i) {
+        res[i] = 0.0;
+    }
     double previous = HUGE_VAL;
     for (int it = 0; it < kMaxRefinements; ++it) {
+        for (std::ptrdiff_t j = 0; j < m; ++j) {
+            accHi[j] = 0.0;
+            accLo[j] = 0.0;
+        }
         bool finite = true;
         for (std::ptrdiff_t i = 0; i < n; ++i) {
             const double xi = X0[i];
-            const DD xs = krevlin::detail::split(xi);
+            const DD xs = split(xi);
             DD v{z[m - 1], 0.0};
             for (std::ptrdiff_t j = m - 2; j >= 0; --j) {
                 v = krevlin::detail::mul_add(v, xi, xs, z[j]);
             }
-            r[i] = krevlin::detail::sub_rounded(Y0[i], v);
-            finite = finite && std::isfinite(r[i]);
+            // f = (b - V z) - r
+            const DD d = krevlin::detail::two_sum(Y0[i], -v.hi);
+            const DD e = krevlin::detail::two_sum(d.hi, -res[i]);
+            f[i] = e.hi + (e.lo + (d.lo - v.lo));
+            // V^T r, the powers exact in double-double (0 while r is).
+            const double ri = res[i];
+            if (it > 0 && ri != 0.0) {
+                const DD rs = split(ri);
+                DD p{1.0, 0.0};
+                for (std::ptrdiff_t j = 0; j < m; ++j) {
+                    const DD t = krevlin::detail::mul(p, ri, rs);
+                    const DD s = krevlin::detail::add(DD{accHi[j], accLo[j]}, t);
+                    accHi[j] = s.hi;
+                    accLo[j] = s.lo;
+                    if (j + 1 < m) {
+                        p = krevlin::detail::mul(p, xi, xs);
+                    }
+                }
+            }
+            finite = finite && std::isfinite(f[i]);
+        }
+        for (std::ptrdiff_t j = 0; j < m; ++j) {
+            g[j] = -std::ldexp(accHi[j] + accLo[j], -static_cast<int>(expo[j]));
+            finite = finite && std::isfinite(g[j]);
         }
         if (!finite) {
-            // The double-double residual overflows (values near the top of the
-            // range): keep what is reached, unless nothing was refined yet.
+            // The double-double residuals overflow (values near the top of
+            // the range): keep what is reached, unless nothing was refined yet.
             return it > 0;
         }
-        qr_solve(A, n, m, tau, r, dz);
+        // h = R^-T g, in g.
+        for (std::ptrdiff_t k = 0; k < m; ++k) {
+            double sum = g[k];
+            for (std::ptrdiff_t j = 0; j < k; ++j) {
+                sum -= A[k * n + j] * g[j];
+            }
+            g[k] = sum / A[k * n + k];
+        }
+        // [d1; d2] = Q^T f in f; dx = R^-1 (d1 - h); f becomes [h; d2], then Q [h; d2].
+        for (std::ptrdiff_t k = 0; k < m; ++k) {
+            apply_reflector(A, n, k, tau[k], f);
+        }
+        for (std::ptrdiff_t k = m - 1; k >= 0; --k) {
+            double sum = f[k] - g[k];
+            for (std::ptrdiff_t j = k + 1; j < m; ++j) {
+                sum -= A[j * n + k] * dx[j];
+            }
+            dx[k] = sum / A[k * n + k];
+        }
         double size = 0.0;
         for (std::ptrdiff_t j = 0; j < m; ++j) {
-            size = std::fmax(size, std::fabs(dz[j]));
+            size = std::fmax(size, std::fabs(dx[j]));
+            f[j] = g[j];
         }
         if (!std::isfinite(size)) {
             return false;
         }
-        if (it > 0 && !(size < previous)) {
+        if (it > 1 && !(size < previous)) {
             break;
         }
+        for (std::ptrdiff_t k = m - 1; k >= 0; --k) {
+            apply_reflector(A, n, k, tau[k], f); // H_k is its own inverse
+        }
         for (std::ptrdiff_t j = 0; j < m; ++j) {
-            z[j] += std::ldexp(dz[j], -static_cast<int>(expo[j]));
+            z[j] += std::ldexp(dx[j], -static_cast<int>(expo[j]));
+        }
+        for (std::ptrdiff_t i = 0; i < n; ++i) {
+            res[i] += f[i];
         }
         previous = size;
-        if (size == 0.0) {
+        // A correction below the rounding of every coefficient changes nothing more.
+        double zsize = 0.0;
+        for (std::ptrdiff_t j = 0; j < m; ++j) {
+            zsize = std::fmax(zsize, std::fabs(std::ldexp(z[j], static_cast<int>(expo[j]))));
+        }
+        if (it > 0 && !(size > kEps * zsize)) {
             break;
         }
     }
@@ -493,10 +565,10 @@ int KREV_poly_fit_stable(const double *X0, const double *Y0, int pointNum, int p
     }
     // One work array: the factor (n x m, column-major), the right-hand side
     // and the residual (n each), and tau, the scale exponents, the column
-    // norms and the solution (m each). Its size is formed in 64 bits.
+    // norms, the solution and four work vectors of the refinement (m each). Its size is formed in 64 bits.
     const long long n64 = pointNum;
     const long long m64 = static_cast<long long>(polyOrder) + 1;
-    const long long total = n64 * (m64 + 2) + 4 * m64;
+    const long long total = n64 * (m64 + 2) + 8 * m64;
     if (total > INT_MAX) {
         return 3;
     }
@@ -513,6 +585,10 @@ int KREV_poly_fit_stable(const double *X0, const double *Y0, int pointNum, int p
     double *expo = tau + m;
     double *cnorm = expo + m;
     double *z = cnorm + m;
+    double *dx = z + m;
+    double *g = dx + m;
+    double *accHi = g + m;
+    double *accLo = accHi + m;
 
     bool ok = true;
     // The Vandermonde matrix, each power one multiplication from the last.
@@ -601,7 +677,7 @@ int KREV_poly_fit_stable(const double *X0, const double *Y0, int pointNum, int p
         for (std::ptrdiff_t j = 0; j < m; ++j) {
             z[j] = std::ldexp(z[j], -static_cast<int>(expo[j]));
         }
-        ok = refine(X0, Y0, A, n, m, tau, expo, z, r, b);
+        ok = refine(X0, Y0, A, n, m, tau, expo, z, r, b, dx, g, accHi, accLo);
         for (std::ptrdiff_t j = 0; j < m; ++j) {
             ok = ok && std::isfinite(z[j]);
         }

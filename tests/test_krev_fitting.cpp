@@ -712,7 +712,7 @@ TEST(KrevPolyFitStable, RankDeficientOrNotFiniteWritesNothing)
 
 TEST(KrevPolyFitStable, WorkArrayThatCannotBeCounted)
 {
-    // pointNum x (polyOrder + 3) + 4 (polyOrder + 1) beyond INT_MAX: refused
+    // pointNum x (polyOrder + 3) + 8 (polyOrder + 1) beyond INT_MAX: refused
     // before any allocation (the arrays are never read).
     const double x[1] = {0.0};
     double P[2] = {kGuard, kGuard};

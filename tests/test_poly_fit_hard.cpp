@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: BSD-3-Clause
 /*
  * KREV_poly_fit_stable on hard generated problems with exact answers
- * (refdata/poly_hard.txt): at least the digits that an SVD-based least-squares
- * fit (numpy.polyfit) reaches, except on three large-residual problems where
- * refinement of the solution alone (not of the residual with it) falls short
- * by up to 0.62 digit: those are held to their present figure, so that a
- * change shows.
+ * (refdata/poly_hard.txt): on every one at least the digits that an SVD-based
+ * least-squares fit (numpy.polyfit) reaches, and at least 14 (the refinement
+ * of the residual with the solution reaches the exact solution's rounding on
+ * large residuals too).
  */
 #include "KREV_fitting.h"
 
@@ -100,21 +99,8 @@ TEST(KrevPolyFitStable, HardProblemsNeverFewerDigitsThanAnSvdFit)
         std::printf("[ LRE      ] %-50s stable fit %5.2f, numpy.polyfit %5.2f\n", p.name.c_str(),
                     worst, p.numpyLre);
         // The SVD fit's figure is rounded to 0.01 digit.
-        double floor = p.numpyLre - 0.005;
-        const struct {
-            const char *name;
-            double lre;
-        } shortfalls[] = {
-            {"82 points in [-9, -3], degree 10, large residual", 4.3},
-            {"large abscissae, degree 8, large residual", 10.6},
-            {"[0, 1], 50 points, degree 6, large residual", 10.9},
-        };
-        for (const auto &f : shortfalls) {
-            if (p.name == f.name) {
-                floor = f.lre;
-            }
-        }
-        EXPECT_GE(worst, floor) << p.name;
+        EXPECT_GE(worst, p.numpyLre - 0.005) << p.name;
+        EXPECT_GE(worst, 14.0) << p.name;
     }
 }
 

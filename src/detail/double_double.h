@@ -50,15 +50,33 @@ inline DD two_prod(double a, double b, const DD &bs) noexcept
     return {p, e};
 }
 
+// The three below leave their result unnormalised (|lo| a few units in the
+// last place of hi rather than half of one), which keeps about 100 bits and
+// saves the renormalising sum on every step of a chain of them.
+
 // (x.hi + x.lo) b + c, with b given split as bs.
 inline DD mul_add(const DD &x, double b, const DD &bs, double c) noexcept
 {
+    const DD p = two_prod(x.hi, b, bs);
+    DD s = two_sum(p.hi, c);
+    s.lo += p.lo + x.lo * b;
+    return s;
+}
+
+// (x.hi + x.lo) b, with b given split as bs.
+inline DD mul(const DD &x, double b, const DD &bs) noexcept
+{
     DD p = two_prod(x.hi, b, bs);
     p.lo += x.lo * b;
-    p = fast_two_sum(p.hi, p.lo);
-    DD s = two_sum(p.hi, c);
-    s.lo += p.lo;
-    return fast_two_sum(s.hi, s.lo);
+    return p;
+}
+
+// x + (y.hi + y.lo).
+inline DD add(const DD &x, const DD &y) noexcept
+{
+    DD s = two_sum(x.hi, y.hi);
+    s.lo += x.lo + y.lo;
+    return s;
 }
 
 // y - (x.hi + x.lo), rounded to double.
