@@ -101,19 +101,7 @@ TEST(CavityDecayFit, NoisyRecordAgainstTheBound)
     }
     double fh, df, A, ph, sf, sd;
     ASSERT_EQ(KREV_cavity_decay_fit(I.data(), Q.data(), c.n, c.dt, &fh, &df, &A, &ph, &sf, &sd), 0);
-    // Cramer-Rao bound of either rate: sigma^2 / (A^2 sum e_k (k - kbar)^2)
-    // in samples, e_k = exp(-2 u k).
-    const double u = 2.0 * kPi * c.fHalf * c.dt;
-    double s0 = 0.0, s1 = 0.0;
-    for (int k = 0; k < c.n; ++k) {
-        s0 += std::exp(-2.0 * u * k);
-        s1 += k * std::exp(-2.0 * u * k);
-    }
-    double spread = 0.0;
-    for (int k = 0; k < c.n; ++k) {
-        spread += std::exp(-2.0 * u * k) * (k - s1 / s0) * (k - s1 / s0);
-    }
-    const double crb = sigma / (c.A0 * std::sqrt(spread)) / (2.0 * kPi * c.dt);
+    const double crb = cavsim::decay_rate_crb_hz(c.n, c.dt, c.fHalf, c.A0, sigma);
     EXPECT_REL(sf, crb, 0.1);
     EXPECT_NEAR(fh, c.fHalf, 4.0 * sf);
     EXPECT_NEAR(df, c.detuning, 4.0 * sd);

@@ -125,6 +125,26 @@ inline void split(const std::vector<cplx> &z, std::vector<double> *re, std::vect
     }
 }
 
+// Cramer-Rao standard deviation of either rate of the decay
+// A0 exp(j phi0) exp((-w + j dw) k dt) in Hz, for n samples and noise sigma on
+// each of I and Q: sigma / (A0 sqrt(sum e_k (k - kbar)^2)) / (2 pi dt) with
+// e_k = exp(-2 w dt k) and kbar the mean of k weighted by e_k.
+inline double decay_rate_crb_hz(int n, double dt, double fHalf_Hz, double A0, double sigma)
+{
+    const double u = 2.0 * kPi * fHalf_Hz * dt;
+    double s0 = 0.0, s1 = 0.0;
+    for (int k = 0; k < n; ++k) {
+        s0 += std::exp(-2.0 * u * k);
+        s1 += k * std::exp(-2.0 * u * k);
+    }
+    double spread = 0.0;
+    for (int k = 0; k < n; ++k) {
+        const double dk = k - s1 / s0;
+        spread += std::exp(-2.0 * u * k) * dk * dk;
+    }
+    return sigma / (A0 * std::sqrt(spread)) / (2.0 * kPi * dt);
+}
+
 // splitmix64 and Box-Muller: the same draws on every platform.
 class Rng {
 public:

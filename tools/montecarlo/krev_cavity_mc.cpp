@@ -125,21 +125,6 @@ void loglinear(const std::vector<double> &I, const std::vector<double> &Q, doubl
     *v = sxp / sxx;
 }
 
-double crb_sd(const Setting &s, double u)
-{
-    double s0 = 0, s1 = 0;
-    for (int k = 0; k < s.n; ++k) {
-        s0 += std::exp(-2 * u * k);
-        s1 += k * std::exp(-2 * u * k);
-    }
-    double sp = 0;
-    for (int k = 0; k < s.n; ++k) {
-        const double dk = k - s1 / s0;
-        sp += std::exp(-2 * u * k) * dk * dk;
-    }
-    return (1.0 / s.snr) / std::sqrt(sp); // per sample, A0 = 1
-}
-
 void run_setting(const Setting &s, const Options &o, int index, Result *out)
 {
     const double dt = 1e-6;
@@ -211,7 +196,8 @@ bool decay_table(const Options &o)
                     Result r;
                     run_setting(s, o, index++, &r);
                     const double dt = 1e-6;
-                    const double crb = crb_sd(s, len / n) / (2 * kPi * dt);
+                    const double crb = cavsim::decay_rate_crb_hz(
+                        n, dt, (len / n) / (2 * kPi * dt), 1.0, 1.0 / snr);
                     const double m = static_cast<double>(r.done);
                     const auto stats = [&](const Acc &a, double *eff, double *bias, double *sd) {
                         const double mean = a.s / m;
