@@ -41,18 +41,6 @@ __all__ = ["DecayFit", "ForwardReflected", "decay_fit", "detuning", "lfd_fit",
 #: per sample, |2 Re(V_f V*) - |V|^2| must reach this fraction of |V|^2.
 HALFBW_OBSERVABLE = 1e-2
 
-_DECAY = {1: "a null array", 2: "fewer than 4 samples or dt_s not finite and > 0",
-          3: "no fit: a sample not finite, no field, or no convergence"}
-_DETUNING = {1: "a null array", 2: "fewer than 4 samples, dt_s not finite and > 0, "
-             "deriv_window even, < 3 or longer than the record, or half_bandwidth_hz "
-             "negative or not finite", 3: "a sample is not finite"}
-_LFD = {1: "a null array", 2: "no samples",
-        3: "fewer than 2 usable samples, all amplitudes equal, or a result not finite"}
-_CALIB = {1: "a null array", 2: "deriv_window even or < 3, fewer than deriv_window + 2 "
-          "samples, dt_s or half_bandwidth_hz not finite and > 0, detuning_hz not finite",
-          3: "a sample not finite, F and R too close to collinear, or a result not finite"}
-
-
 class DecayFit(namedtuple("DecayFit", "half_bandwidth_hz detuning_hz amp0 pha0_deg "
                                       "sd_half_bandwidth_hz sd_detuning_hz")):
     """Result of :func:`decay_fit`; :meth:`loaded_q` gives f0 / (2 f_half)."""
@@ -78,10 +66,6 @@ def _split(z, name):
                                                                                dtype=np.float64)
 
 
-def _meaning(table, status):
-    return table.get(status, "status %d" % status)
-
-
 def decay_fit(probe, dt_s):
     """Least-squares fit of V_k = A0 exp(j phi0) exp((-2 pi f_half + j 2 pi df) k dt_s)
     to the decay ``probe`` (time 0 at its first sample). Returns
@@ -91,7 +75,7 @@ def decay_fit(probe, dt_s):
     out = np.full(6, np.nan)
     status = capi.KREV_cavity_decay_fit(I, Q, I.size, float(dt_s), out[0:1], out[1:2],
                                         out[2:3], out[3:4], out[4:5], out[5:6])
-    check("KREV_cavity_decay_fit", status, _meaning(_DECAY, status))
+    check("KREV_cavity_decay_fit", status, "%d samples, dt_s %r" % (I.size, dt_s))
     return DecayFit(*(float(v) for v in out))
 
 
@@ -110,7 +94,7 @@ def detuning(probe, forward, dt_s, deriv_window=5, half_bandwidth_hz=0.0):
     df = np.full(pI.size, np.nan)
     status = capi.KREV_cavity_detuning(pI, pQ, fI, fQ, pI.size, float(dt_s), int(deriv_window),
                                        float(half_bandwidth_hz), hb, df)
-    check("KREV_cavity_detuning", status, _meaning(_DETUNING, status))
+    check("KREV_cavity_detuning", status, "%d samples, deriv_window %r" % (pI.size, deriv_window))
     return hb, df
 
 
@@ -124,7 +108,7 @@ def lfd_fit(amp, detuning_hz):
                          % (amp.size, det.size))
     out = np.full(2, np.nan)
     status = capi.KREV_cavity_lfd_fit(amp, det, amp.size, out[0:1], out[1:2])
-    check("KREV_cavity_lfd_fit", status, _meaning(_LFD, status))
+    check("KREV_cavity_lfd_fit", status, "%d samples" % amp.size)
     return float(out[0]), float(out[1])
 
 
@@ -143,7 +127,7 @@ def calibrate_forward_reflected(probe, forward, reflected, dt_s, half_bandwidth_
     status = capi.KREV_cavity_calib_fwd_refl(pI, pQ, fI, fQ, rI, rQ, pI.size, float(dt_s),
                                              int(deriv_window), float(half_bandwidth_hz),
                                              float(detuning_hz), out)
-    check("KREV_cavity_calib_fwd_refl", status, _meaning(_CALIB, status))
+    check("KREV_cavity_calib_fwd_refl", status, "%d samples, deriv_window %r" % (pI.size, deriv_window))
     return ForwardReflected(*(complex(out[2 * i], out[2 * i + 1]) for i in range(4)))
 
 
