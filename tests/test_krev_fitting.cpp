@@ -82,8 +82,9 @@ double lre(double got, double certified)
 
 TEST(KrevPolyFitStable, NistDigitsAtLeastThoseOfAnSvdFit)
 {
-    // The smallest LRE over the coefficients that an SVD-based least-squares
-    // fit (numpy.polyfit) reaches on each set.
+    // The smallest LRE over the coefficients: at least what an SVD-based
+    // least-squares fit (numpy.polyfit: 13.0, 12.1, 9.2) reaches on each set,
+    // and 12 on Wampler1.
     struct Case {
         const char *file;
         int degree;
@@ -91,7 +92,7 @@ TEST(KrevPolyFitStable, NistDigitsAtLeastThoseOfAnSvdFit)
     } cases[] = {
         {"nist_lls_Norris.json", 1, 13.0},
         {"nist_lls_Pontius.json", 2, 12.1},
-        {"nist_lls_Wampler1.json", 5, 9.2},
+        {"nist_lls_Wampler1.json", 5, 12.0},
     };
     for (const Case &c : cases) {
         std::ifstream in(std::string(KREVLIN_REFDATA_DIR) + "/" + c.file);
@@ -115,6 +116,82 @@ TEST(KrevPolyFitStable, NistDigitsAtLeastThoseOfAnSvdFit)
         std::printf("[ LRE      ] %-24s stable fit, smallest LRE %5.2f (floor %4.1f)\n", c.file,
                     worst, c.floor);
         EXPECT_GE(worst, c.floor) << c.file;
+    }
+}
+
+// Hard generated problems with exact answers (refdata/poly_hard.txt): on
+// every one at least the digits that an SVD-based least-squares fit
+// (numpy.polyfit) reaches, and at least 14 (the refinement of the residual
+// with the solution reaches the exact solution's rounding on large residuals
+// too).
+struct Problem {
+    std::string name;
+    int degree = 0;
+    double numpyLre = 0.0;
+    Vec x, y, exact;
+};
+
+Vec line_numbers(const std::string &rest)
+{
+    std::istringstream in(rest);
+    Vec v;
+    std::string item;
+    while (in >> item) {
+        v.push_back(std::strtod(item.c_str(), nullptr));
+    }
+    return v;
+}
+
+std::vector<Problem> load_hard_problems()
+{
+    std::ifstream in(std::string(KREVLIN_REFDATA_DIR) + "/poly_hard.txt");
+    std::vector<Problem> out;
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::size_t sp = line.find(' ');
+        const std::string key = line.substr(0, sp);
+        const std::string rest = sp == std::string::npos ? "" : line.substr(sp + 1);
+        if (key == "problem") {
+            out.emplace_back();
+            out.back().name = rest;
+        } else if (out.empty() || key == "#") {
+            continue;
+        } else if (key == "degree") {
+            out.back().degree = std::stoi(rest);
+        } else if (key == "numpy_lre") {
+            out.back().numpyLre = std::strtod(rest.c_str(), nullptr);
+        } else if (key == "x") {
+            out.back().x = line_numbers(rest);
+        } else if (key == "y") {
+            out.back().y = line_numbers(rest);
+        } else if (key == "exact") {
+            out.back().exact = line_numbers(rest);
+        }
+    }
+    return out;
+}
+
+TEST(KrevPolyFitStable, HardProblemsNeverFewerDigitsThanAnSvdFit)
+{
+    const std::vector<Problem> problems = load_hard_problems();
+    ASSERT_EQ(problems.size(), 24u);
+    for (const Problem &p : problems) {
+        ASSERT_EQ(p.x.size(), p.y.size()) << p.name;
+        ASSERT_EQ(p.exact.size(), static_cast<std::size_t>(p.degree) + 1) << p.name;
+        Vec P(p.exact.size(), 0.0);
+        ASSERT_EQ(KREV_poly_fit_stable(p.x.data(), p.y.data(), static_cast<int>(p.x.size()),
+                                       p.degree, P.data()),
+                  0)
+            << p.name;
+        double worst = 15.0;
+        for (std::size_t k = 0; k < P.size(); ++k) {
+            worst = std::min(worst, lre(P[k], p.exact[k]));
+        }
+        std::printf("[ LRE      ] %-50s stable fit %5.2f, numpy.polyfit %5.2f\n", p.name.c_str(),
+                    worst, p.numpyLre);
+        // The SVD fit's figure is rounded to 0.01 digit.
+        EXPECT_GE(worst, p.numpyLre - 0.005) << p.name;
+        EXPECT_GE(worst, 14.0) << p.name;
     }
 }
 
@@ -287,7 +364,7 @@ TEST(KrevPolyFitStable, RankDeficientOrNotFiniteWritesNothing)
 
 TEST(KrevPolyFitStable, WorkArrayThatCannotBeCounted)
 {
-    // pointNum x (polyOrder + 3) + 4 (polyOrder + 1) beyond INT_MAX: refused
+    // pointNum x (polyOrder + 3) + 8 (polyOrder + 1) beyond INT_MAX: refused
     // before any allocation (the arrays are never read).
     const double x[1] = {0.0};
     double P[2] = {kGuard, kGuard};
