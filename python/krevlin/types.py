@@ -354,13 +354,6 @@ class MATH_DATA_COMPLEX(_Record):
     (MATH_complex_computation.h). ``real_amp`` and ``imag_pha`` read as numpy
     views of ``pointNum`` doubles.
 
-    Parameters
-    ----------
-    *fields, **named_fields
-        Field values in the C order or by name (ctypes' constructor), the
-        scalars through the package's checked conversion; fields not given
-        are 0.
-
     Examples
     --------
     >>> import numpy, krevlin
@@ -383,13 +376,6 @@ class MATH_DATA_MATRIX(_Record):
     (MATH_matrix_computation.h). ``data`` reads as a numpy view of shape
     (rowNum, colNum) laid over the array in the record's storage order, so
     that ``m.data[r, c]`` is element (r, c) whatever ``majorDim`` is.
-
-    Parameters
-    ----------
-    *fields, **named_fields
-        Field values in the C order or by name (ctypes' constructor), the
-        scalars through the package's checked conversion; fields not given
-        are 0.
 
     Examples
     --------
@@ -415,13 +401,6 @@ class MEMM_DATA_CIRCULAR_BUF(_Record):
     """The ring record (MEMM_circular_buf_operation.h). ``data`` reads as a
     numpy view of its ``pointNum`` slots in storage order.
 
-    Parameters
-    ----------
-    *fields, **named_fields
-        Field values in the C order or by name (ctypes' constructor), the
-        scalars through the package's checked conversion; fields not given
-        are 0.
-
     Examples
     --------
     >>> import numpy, krevlin
@@ -441,13 +420,6 @@ class ORVIK_struc_RFWaveform(_Record):
     """RF waveform record of one channel (Orvik_signalProcess.h), about 1.4 MB.
     ``wfRaw``, ``wfI``, ``wfQ``, ``wfAmp`` and ``wfPha_deg`` read as numpy
     views of the record's 65536 elements.
-
-    Parameters
-    ----------
-    *fields, **named_fields
-        Field values in the C order or by name (ctypes' constructor), the
-        scalars through the package's checked conversion; fields not given
-        are 0.
 
     Examples
     --------
@@ -488,13 +460,6 @@ class ORVIK_struc_analogWaveform(_Record):
     """Analog waveform record of one channel (Orvik_signalProcess.h).
     ``wfRaw`` and ``wfAmp`` read as numpy views of 65536 elements.
 
-    Parameters
-    ----------
-    *fields, **named_fields
-        Field values in the C order or by name (ctypes' constructor), the
-        scalars through the package's checked conversion; fields not given
-        are 0.
-
     Examples
     --------
     >>> import krevlin
@@ -521,13 +486,6 @@ class ORVIK_struc_calibIQMod(_Record):
     """Calibration record (Orvik_calibIQMod.h). The four point arrays read as
     numpy views of 360 doubles.
 
-    Parameters
-    ----------
-    *fields, **named_fields
-        Field values in the C order or by name (ctypes' constructor), the
-        scalars through the package's checked conversion; fields not given
-        are 0.
-
     Examples
     --------
     >>> import krevlin
@@ -549,9 +507,23 @@ class ORVIK_struc_calibIQMod(_Record):
     )]
 
 
+# The records' constructor, the same for each (ctypes'): the section is
+# written once and placed before each record's Examples.
+_FIELDS_SECTION = """Parameters
+    ----------
+    *fields, **named_fields
+        Field values in the C order or by name (ctypes' constructor), the
+        scalars through the package's checked conversion; fields not given
+        are 0.
+
+    """
+
 for _cls in (ORVIK_struc_RFWaveform, ORVIK_struc_analogWaveform, ORVIK_struc_calibIQMod,
              MATH_DATA_COMPLEX, MATH_DATA_MATRIX, MEMM_DATA_CIRCULAR_BUF):
     _expose_arrays(_cls)
+    if _cls.__doc__:                        # None under python -OO
+        _cls.__doc__ = _cls.__doc__.replace("Examples\n    --------", _FIELDS_SECTION
+                                            + "Examples\n    --------", 1)
 
 
 def _complex_shape(rec):

@@ -44,6 +44,13 @@ SILENT_CHANGES = [
      lambda: krevlin.fit_sine(RAW.astype(float), period=14.5)),
     ("order 1.7 fitted order 1", TypeError, "order must be an integer, not float 1.7",
      lambda: krevlin.poly_fit([0.0, 1.0, 2.0, 3.0], [1.0, 2.0, 0.0, 5.0], order=1.7)),
+    ("cavity deriv_window 5.9 taken as 5", TypeError, "deriv_window must be an integer, not float",
+     lambda: krevlin.cavity.detuning(ARC, ARC, 1e-6, deriv_window=5.9)),
+    ("cavity deriv_window 2**32+5 cut to 5", ValueError, "deriv_window must be in",
+     lambda: krevlin.cavity.calibrate_forward_reflected(ARC, ARC, ARC, 1e-6, 200.0, 0.0,
+                                                        deriv_window=2 ** 32 + 5)),
+    ("cavity dt_s of complex type", TypeError, "dt_s must be a real",
+     lambda: krevlin.cavity.decay_fit(ARC, 1e-6 + 0j)),
     # record fields
     ("wfRaw = [40000] wrapped to -25536", ValueError, "wfRaw holds values outside the 16-bit range",
      lambda: set_field("wfRaw", [40000])),

@@ -1,10 +1,10 @@
 # SPDX-License-Identifier: BSD-3-Clause
-"""Every public function and class of the package (the names of
-``krevlin.__all__``, ``krevlin.types.__all__`` and ``krevlin.archive.__all__``,
-and the public methods of those classes) is documented in numpydoc
-form: Parameters (when it takes any), Returns (functions and methods that
-return something), Examples (functions and classes; they run as doctests in
-test_doctests.py)."""
+"""Every public function and class of the package (the names of the
+``__all__`` of ``krevlin``, ``krevlin.types``, ``krevlin.cavity`` and
+``krevlin.archive``, and the public methods of those classes) is documented
+in numpydoc form: Parameters (when it takes any), Returns (functions and
+methods that return something), Examples (functions and classes; they run
+as doctests in test_doctests.py)."""
 
 import importlib
 import inspect
@@ -69,7 +69,7 @@ def needed(obj, method=False):
 
 
 def _modules():
-    names = ["krevlin", "krevlin.types"]
+    names = ["krevlin", "krevlin.types", "krevlin.cavity"]
     try:
         import dask.array  # noqa: F401
         names.append("krevlin.archive")

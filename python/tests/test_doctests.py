@@ -7,7 +7,8 @@ import importlib
 import pytest
 
 MODULES = ["krevlin.waveform", "krevlin.fits", "krevlin.calibration", "krevlin.full_precision",
-           "krevlin.errors", "krevlin.archive", "krevlin.types", "krevlin._library"]
+           "krevlin.errors", "krevlin.archive", "krevlin.types", "krevlin._library",
+           "krevlin.cavity"]
 
 
 @pytest.mark.parametrize("name", MODULES)
