@@ -1,6 +1,5 @@
 /*
- * KREV_fitting: the QR polynomial fit (the circle fits and the calibration
- * quality are tested in unit/KREV_fitting/).
+ * KREV_fitting: the QR polynomial fit and its refinement.
  */
 #include "KREV_fitting.h"
 
