@@ -768,6 +768,8 @@ class RFWaveform(_Channel):
 
         Raises
         ------
+        TypeError
+            Samples that are not integers.
         ValueError
             More than 65536 samples a pulse, samples outside 16 bits.
         KrevlinError
