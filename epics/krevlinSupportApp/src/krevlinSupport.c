@@ -147,7 +147,11 @@ static int krevlinCheckFields(aSubRecord *prec, const char *routine, const Krevl
             ok = 0;
         }
         if (n < f->minCount || n > f->maxCount) {
-            if (f->minCount == f->maxCount) {
+            if (f->maxCount >= 0x7FFFFFFFu) {
+                errlogPrintf("%s: record %s: NO%s%c is %u; %s must hold at least %u elements\n",
+                             routine, prec->name, f->output ? "V" : "", 'A' + f->index,
+                             (unsigned)n, name, (unsigned)f->minCount);
+            } else if (f->minCount == f->maxCount) {
                 errlogPrintf("%s: record %s: NO%s%c is %u; %s must hold exactly %u element%s\n",
                              routine, prec->name, f->output ? "V" : "", 'A' + f->index,
                              (unsigned)n, name, (unsigned)f->minCount,
