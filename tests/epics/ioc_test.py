@@ -113,6 +113,16 @@ r = subprocess.run(["cmake", f"-DLIB={lib}",
                    capture_output=True, text=True)
 if r.returncode != 0:
     fail("the library of base's build exports other symbols than the list:\n" + r.stdout + r.stderr)
+abidiff = shutil.which("abidiff")
+if abidiff:
+    r = subprocess.run(["cmake", "-DMODE=check", f"-DLIB={lib}",
+                        f"-DBASELINE={repo}/tests/abi/libKrevlin.abi", f"-DABIDIFF={abidiff}",
+                        "-P", f"{repo}/tests/abi/abi_baseline.cmake"],
+                       capture_output=True, text=True)
+    if r.returncode != 0:
+        fail("the library of base's build differs from the ABI baseline:\n" + r.stdout + r.stderr)
+else:
+    print("abidiff not found (Debian abigail-tools): the ABI baseline is not compared")
 soname = subprocess.run(["readelf", "-d", lib], capture_output=True, text=True).stdout
 if "[libKrevlin.so.1]" not in soname:
     fail("the library of base's build has no SONAME libKrevlin.so.1")
