@@ -336,6 +336,28 @@ foreach(r RAW FS_MHZ DELAY_NS AVG_START_NS AVG_TIME_NS AMP_SCALE PHA_OFFSET_DEG 
     problem("krevlinDemo.db has no record $(P)${r}")
   endif()
 endforeach()
+# The calibration scales default to the library's recommended ones.
+file(READ "${EPICS_DIR}/../src/KREV_defaults.h" defaults_text)
+foreach(pair "CAL_OFFSET_SCALE;KREV_CALIB_OFFSET_SCALE_DEFAULT"
+             "CAL_PHA_SCALE;KREV_CALIB_PHA_IMBALANCE_SCALE_DEFAULT")
+  list(GET pair 0 rec)
+  list(GET pair 1 macro)
+  string(REGEX MATCH "#define ${macro} \\(?([-0-9.eE+]+)\\)?" m "${defaults_text}")
+  set(want "${CMAKE_MATCH_1}")
+  string(REGEX MATCH "\\)${rec}\"\\) {[^}]*field\\(VAL, \"([^\"]*)\"\\)" m "${db_text}")
+  set(got "${CMAKE_MATCH_1}")
+  if(want STREQUAL "" OR got STREQUAL "")
+    problem("krevlinDemo.db: no default for $(P)${rec}, or no ${macro} in KREV_defaults.h")
+  else()
+    # Compared as numbers written as decimals (-1 and -1.0 agree).
+    string(REGEX REPLACE "\\.0*$" "" want_n "${want}")
+    string(REGEX REPLACE "\\.0*$" "" got_n "${got}")
+    if(NOT want_n STREQUAL got_n)
+      problem("krevlinDemo.db: $(P)${rec} defaults to ${got}, ${macro} is ${want}")
+    endif()
+  endif()
+endforeach()
+
 file(READ "${EPICS_DIR}/iocBoot/iocKrevlinDemo/st.cmd" st_text)
 if(NOT st_text MATCHES "dbLoadRecords[ (]+\"db/krevlinDemo.db\", *\"P=KREVLIN:DEMO:\"")
   problem("st.cmd does not load db/krevlinDemo.db with P=KREVLIN:DEMO:")

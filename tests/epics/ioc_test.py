@@ -304,7 +304,11 @@ def reference_rf(raw, s):
     n = len(raw)
     full = [np.zeros(1) for _ in range(4)]
     assert capi.KREV_RFWaveformAvgFull(wf, *full) == 0
-    first, length = int(s["FIT_START"]), int(s["FIT_LENGTH"]) or n - int(s["FIT_START"])
+    first, length = int(s["FIT_START"]), int(s["FIT_LENGTH"])
+    if length == 0:   # the averaging window
+        start, count = np.zeros(1, np.int32), np.zeros(1, np.int32)
+        assert capi.KREV_RFWaveformWindow(wf, n, start, count) == 0
+        first, length = int(start[0]), int(count[0])
     fit = [np.zeros(1) for _ in range(4)]
     seg = np.ascontiguousarray(raw[first:first + length], dtype=np.int16)
     assert capi.KREV_fitSine_short(seg, length, 3, 14, int(s["DEMOD_IDX"]) % 14 + first, *fit) == 0
@@ -415,8 +419,6 @@ try:
             caput_array(name, v)
         for k, v in cal_old.items():
             caput(k, v)
-        caput("CAL_PHA_SCALE", 1.0)
-        caput("CAL_OFFSET_SCALE", 1.0)
         ca("caput", "-c", PREFIX + "CALIB.PROC", "1")
         n = sent_i.size
         cal.pno = n
@@ -424,7 +426,8 @@ try:
         cal.dataOut_I[:n], cal.dataOut_Q[:n] = meas_i, meas_q
         (cal.offset_I_old, cal.offset_Q_old, cal.corr_a11_old, cal.corr_a12_old,
          cal.corr_a21_old, cal.corr_a22_old) = (caget(k) for k in cal_old)
-        cal.phaImbalanceScale = cal.offsetScale = 1.0
+        cal.phaImbalanceScale = caget("CAL_PHA_SCALE")
+        cal.offsetScale = caget("CAL_OFFSET_SCALE")
         assert capi.ORVIK_appl_calibIQMod(cal) == 0
         lib_vals = [cal.int_ki, cal.int_kq, cal.int_offset_I, cal.int_offset_Q,
                     cal.int_phaImbalance_deg, cal.int_ampImbalance, cal.offset_I, cal.offset_Q,
@@ -455,6 +458,15 @@ try:
     assert capi.Orvik_common_fit_circle(cx.copy(), cy.copy(), cx.size, res) == 0
     for name, v in zip(["CIRCLE_X0", "CIRCLE_Y0", "CIRCLE_R"], res):
         same(f"circle fit: {name}", caget(name), v)
+
+    def rcond(x, y, model):
+        r = np.zeros(1)
+        st = capi.KREV_fit_conditioning(np.asarray(x, float), None if y is None else
+                                        np.asarray(y, float), len(x), model, r)
+        assert st == 0
+        return r[0]
+
+    same("circle fit: CIRCLE_RCOND", caget("CIRCLE_RCOND"), rcond(cx, cy, 0))
     pha = np.arange(-180.0, 180.0, 15.0)
     val = 2.5 * np.cos(np.radians(pha - 37.0)) + 0.4 + rng.normal(0, 0.01, pha.size)
     caput_array("COS_PHA_DEG", pha)
@@ -464,6 +476,30 @@ try:
     assert capi.Orvik_common_fitCos(pha.copy(), val.copy(), pha.size, *out) == 0
     for name, v in zip(["COS_PHA_OFF_DEG", "COS_AMP", "COS_AMP_OFF"], out):
         same(f"cosine fit: {name}", caget(name), v[0])
+    same("cosine fit: COS_RCOND", caget("COS_RCOND"), rcond(pha, val, 1))
+    fitted = {k: caget(k) for k in ["CIRCLE_R", "COS_AMP"]}
+
+    # Degenerate sets: the library's verdict refuses them (status 3, INVALID
+    # alarm, the outputs left as they were, the rcond in the aSub's VALD).
+    degenerate = [("FIT_CIRCLE", "CIRCLE_X", [0.0, 1.0, 2.0, 3.0], "CIRCLE_Y", [0.0, 1e-7, 0.0, 0.0], 0),
+                  ("FIT_COS", "COS_PHA_DEG", [0.0, -1e-20, 90.0], "COS_VALUE", [1.0, 2.0, 3.0], 1),
+                  ("FIT_COS", "COS_PHA_DEG", [0.0, 1e-13, 2e-13], "COS_VALUE", [1.0, 2.0, 3.0], 1)]
+    for rec, xn, x, yn, y, model in degenerate:
+        caput_array(xn, x)
+        caput_array(yn, y)
+        ca("caput", "-c", PREFIX + rec + ".PROC", "1")
+        what = f"{rec} on {x}, {y}"
+        if caget_text(rec + ".SEVR") != "INVALID" or caget(rec) != 3.0:
+            fail(f"{what} is not refused: {caget_text(rec + '.SEVR')}, status {caget(rec)}")
+        same(f"{what}: rcond", caget(rec + ".VALD"), rcond(x, y if model == 0 else None, model))
+    if {k: caget(k) for k in fitted} != fitted:
+        fail("a refused fit changed its outputs")
+    # A good set again clears the alarm.
+    caput_array("CIRCLE_X", cx)
+    caput_array("CIRCLE_Y", cy)
+    ca("caput", "-c", PREFIX + "FIT_CIRCLE.PROC", "1")
+    if caget_text("FIT_CIRCLE.SEVR") != "NO_ALARM":
+        fail("the circle fit stays in alarm after good points")
     # Points of unequal counts: refused, the outputs left as they were.
     caput_array("CIRCLE_Y", cy[:-1])
     ca("caput", "-c", PREFIX + "FIT_CIRCLE.PROC", "1")

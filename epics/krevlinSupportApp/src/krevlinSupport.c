@@ -26,9 +26,10 @@
  *   amplitude and phase (DOUBLE).
  *   krevlinRFWaveformFull: KREV_RFWaveformAvgFull and KREV_fitSine_short at
  *   the IF of 3/14; I the first sample and J the number of samples of the
- *   sine fit (LONG; J = 0: to the last sample); VALA..VALD the full-precision
- *   averages of I, Q, amplitude and phase, VALE..VALH the fit's I, Q, offset
- *   and residual rms (DOUBLE).
+ *   sine fit (LONG; J = 0: the averaging window, as KREV_RFWaveformWindow
+ *   gives it for the acquisition, and I is not read); VALA..VALD the
+ *   full-precision averages of I, Q, amplitude and phase, VALE..VALH the
+ *   fit's I, Q, offset and residual rms (DOUBLE).
  *   The RF record lives in the aSub's private data. Before each acquisition
  *   the samples that the previous, longer acquisition left beyond this one's
  *   end are cleared, so that a window running past the end averages what a
@@ -53,7 +54,12 @@
  * krevlinFitCos: A the phases in degrees, B the values (as above);
  *   Orvik_common_fitCos; VALA the phase of the maximum in degrees, VALB the
  *   amplitude and VALC the offset (DOUBLE).
- *   A fit whose result is not finite is refused with status 3.
+ *   Both take the library's verdict first: KREV_fit_conditioning of the
+ *   points, VALD its rcond (DOUBLE; set also when the fit is refused, readable
+ *   as the aSub's VALD field). A set that it refuses (its status), an rcond
+ *   below KREV_CIRCLE_RCOND_MIN or KREV_COSINE_RCOND_MIN (status 3: points
+ *   too close to a line, phases too close together) or a result that is not
+ *   finite (status 3) is not fitted or not written.
  */
 #include <math.h>
 #include <stdint.h>
@@ -71,6 +77,7 @@
 
 #include <epicsExport.h>
 
+#include "KREV_checks.h"
 #include "KREV_signalProcess.h"
 #include "KREV_version.h"
 #include "Orvik_calibIQMod.h"
@@ -370,15 +377,22 @@ static long krevlinRFWaveformFull(aSubRecord *prec)
     if (st != 0) {
         return krevlinFail(prec, st);
     }
-    /* The fit's samples: [first, first + length) within the acquisition. */
+    /* The fit's samples: [first, first + length) within the acquisition, or
+     * the averaging window. */
     first = krevlinLong(prec->i);
     length = krevlinLong(prec->j);
-    if (first < 0 || (epicsUInt32)first >= rf->filled || length < 0 ||
+    if (length == 0) {
+        int start = 0, count = 0;
+        st = KREV_RFWaveformWindow(&rf->wf, (int)rf->filled, &start, &count);
+        if (st != 0) {
+            return krevlinFail(prec, st);
+        }
+        first = start;
+        length = count;
+    }
+    if (first < 0 || (epicsUInt32)first >= rf->filled || length <= 0 ||
         (epicsUInt32)length > rf->filled - (epicsUInt32)first) {
         return krevlinFail(prec, KREVLIN_REFUSED);
-    }
-    if (length == 0) {
-        length = (epicsInt32)(rf->filled - (epicsUInt32)first);
     }
     /* The coefficient index of sample `first`; the fit takes it modulo 14. */
     st = KREV_fitSine_short(rf->wf.wfRaw + first, length, 3, 14,
@@ -497,7 +511,7 @@ static const KrevlinField krevlinFitFields[] = {
     {0, 0, menuFtypeDOUBLE, 3, 0x7FFFFFFFu, -1},
     {0, 1, menuFtypeDOUBLE, 3, 0x7FFFFFFFu, -1},
     KREVLIN_OUT(0, menuFtypeDOUBLE), KREVLIN_OUT(1, menuFtypeDOUBLE),
-    KREVLIN_OUT(2, menuFtypeDOUBLE),
+    KREVLIN_OUT(2, menuFtypeDOUBLE), KREVLIN_OUT(3, menuFtypeDOUBLE),
 };
 
 static long krevlinFitInit(aSubRecord *prec, const char *routine)
@@ -529,6 +543,20 @@ static int krevlinFitPoints(const aSubRecord *prec)
     return (int)prec->nea;
 }
 
+/* The library's verdict on the points: 0 when the fit is worth making. */
+static long krevlinFitVerdict(aSubRecord *prec, int n, int model, double threshold)
+{
+    double rcond = 0.0;
+    const int st = KREV_fit_conditioning((const double *)prec->a, (const double *)prec->b, n,
+                                         model, &rcond);
+    krevlinPut(prec->vald, rcond);
+    if (st != 0) {
+        return st;
+    }
+    /* Written so that a NaN never passes. */
+    return rcond >= threshold ? 0 : KREVLIN_NO_FIT;
+}
+
 static long krevlinFitResult(aSubRecord *prec, const double *result)
 {
     if (!isfinite(result[0]) || !isfinite(result[1]) || !isfinite(result[2])) {
@@ -551,6 +579,10 @@ static long krevlinFitCircle(aSubRecord *prec)
     if (n < 0) {
         return krevlinFail(prec, KREVLIN_REFUSED);
     }
+    st = (int)krevlinFitVerdict(prec, n, KREV_FIT_MODEL_CIRCLE, KREV_CIRCLE_RCOND_MIN);
+    if (st != 0) {
+        return krevlinFail(prec, st);
+    }
     st = Orvik_common_fit_circle((double *)prec->a, (double *)prec->b, n, result);
     if (st != 0) {
         return krevlinFail(prec, st);
@@ -568,6 +600,10 @@ static long krevlinFitCos(aSubRecord *prec)
     n = krevlinFitPoints(prec);
     if (n < 0) {
         return krevlinFail(prec, KREVLIN_REFUSED);
+    }
+    st = (int)krevlinFitVerdict(prec, n, KREV_FIT_MODEL_COSINE, KREV_COSINE_RCOND_MIN);
+    if (st != 0) {
+        return krevlinFail(prec, st);
     }
     st = Orvik_common_fitCos((double *)prec->a, (double *)prec->b, n, &result[0], &result[1],
                              &result[2]);
