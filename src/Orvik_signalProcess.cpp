@@ -5,7 +5,6 @@
 #include "Orvik_signalProcess.h"
 
 #include "MathLib_dataProcess_statistics.h"
-#include "detail/cpu_dispatch.h"
 #include "detail/rf_waveform.h"
 #include "detail/signal_kernels.h"
 
@@ -14,11 +13,6 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <type_traits>
-
-#if KREVLIN_HAVE_AVX2_KERNELS || defined(__SSE2__)
-#include <immintrin.h>
-#endif
 
 namespace {
 
@@ -272,23 +266,37 @@ inline void iq2ap_sample(std::int16_t i16, std::int16_t q16, double ampScale, do
     *pha_deg = phase_deg(phaOffset_deg, I, Q);
 }
 
-// Amplitude and phase of RF waveforms: the loop once for the baseline
-// instruction set and once for AVX2 (see detail/iq2ap_kernel.inc).
-namespace iq2ap_baseline {
-#define KREVLIN_IQ2AP_LANES 2
-#include "detail/iq2ap_kernel.inc"
-#undef KREVLIN_IQ2AP_LANES
-} // namespace iq2ap_baseline
+// What the amplitude/phase loop takes from this file (detail/iq2ap_kernel.inc):
+// the quadrant constants, the reduction of a phase outside the window and the
+// definition for one sample.
+struct Iq2apRules {
+    static constexpr double pi = kPi;
+    static constexpr double halfPi = kHalfPi;
+    static double far_phase(double deg) noexcept { return norm_phase_far(deg, 180.0, -180.0); }
+    static void sample(std::int16_t i16, std::int16_t q16, double ampScale, double phaOffset_deg,
+                       double *amp, double *pha_deg) noexcept
+    {
+        iq2ap_sample(i16, q16, ampScale, phaOffset_deg, amp, pha_deg);
+    }
+};
 
-#if KREVLIN_HAVE_AVX2_KERNELS
-KREVLIN_AVX2_BEGIN
-namespace iq2ap_avx2 {
-#define KREVLIN_IQ2AP_LANES 4
-#include "detail/iq2ap_kernel.inc"
-#undef KREVLIN_IQ2AP_LANES
-} // namespace iq2ap_avx2
-KREVLIN_AVX2_END
+} // namespace
+
+// Amplitude and phase of RF waveforms: the loop once for each instruction set
+// of its table (see detail/iq2ap_kernel.inc).
+#define KREVLIN_KERNEL "detail/iq2ap_kernel.inc"
+#define KREVLIN_KERNEL_AVX2 KREVLIN_KERNEL
+#include "detail/kernel_variants.h"
+
+namespace {
+
+constexpr krevlin::detail::Variant<krevlin::detail::Iq2apKernel> kIq2apRows[] = {
+    {krevlin::detail::Isa::baseline, {iq2ap_baseline::iq2ap<Iq2apRules>}},
+#if KREVLIN_X86_VARIANTS
+    {krevlin::detail::Isa::avx2, {iq2ap_avx2::iq2ap<Iq2apRules>}},
 #endif
+};
+static_assert(krevlin::detail::rows_in_order(kIq2apRows), "the baseline first, then wider sets");
 
 // ---------------------------------------------------------------------------
 // Averaging window: formed by the record's shared rule (detail/rf_waveform.h).
@@ -302,23 +310,27 @@ std::int16_t window_mean(const std::int16_t *data, const Window &w) noexcept
     return w.length > 0 ? MATHLIB_avg_short(data + w.start, w.length) : std::int16_t(0);
 }
 
+} // namespace
+
 // ---------------------------------------------------------------------------
-// Windowed demodulation: the loop once for the baseline instruction set and
-// once for AVX2 (see detail/demod_kernel.inc); both give the same bits.
+// Windowed demodulation: the loop once for each instruction set of its table
+// (see detail/demod_kernel.inc and detail/demod_avx2.inc); all give the same
+// bits.
+#define KREVLIN_KERNEL "detail/demod_kernel.inc"
+#define KREVLIN_KERNEL_AVX2 "detail/demod_avx2.inc"
+#include "detail/kernel_variants.h"
 
-namespace demod_baseline {
-#define KREVLIN_DEMOD_LANES 2
-#include "detail/demod_kernel.inc"
-#undef KREVLIN_DEMOD_LANES
-} // namespace demod_baseline
+namespace {
 
-#if KREVLIN_HAVE_AVX2_KERNELS
-KREVLIN_AVX2_BEGIN
-namespace demod_avx2 {
-#include "detail/demod_avx2.inc"
-} // namespace demod_avx2
-KREVLIN_AVX2_END
+constexpr krevlin::detail::Variant<krevlin::detail::DemodKernel> kDemodRows[] = {
+    {krevlin::detail::Isa::baseline,
+     {demod_baseline::demodulate<std::int16_t>, demod_baseline::demodulate<double>}},
+#if KREVLIN_X86_VARIANTS
+    {krevlin::detail::Isa::avx2,
+     {demod_avx2::demodulate<std::int16_t>, demod_avx2::demodulate<double>}},
 #endif
+};
+static_assert(krevlin::detail::rows_in_order(kDemodRows), "the baseline first, then wider sets");
 
 // Halved differences of two samples: |difference| <= 65535, so the halves,
 // truncated toward zero, always fit 16 bits.
@@ -338,13 +350,16 @@ int clamp_count(int pointNum) noexcept
 namespace krevlin {
 namespace detail {
 
+const VariantTable<DemodKernel> kDemodVariants{kDemodRows};
+const VariantTable<Iq2apKernel> kIq2apVariants{kIq2apRows};
+
 namespace {
 
 // The 14 coefficients, recomputed on every call, and those of the 56 sample
-// positions of a block (every block starts at the same one), then the loop.
-template <class Out>
-void demod_dispatch(Isa isa, const std::int16_t *raw, int pointNum, int demodIdCur, Out *outI,
-                    Out *outQ) noexcept
+// positions of a block (every block starts at the same one).
+constexpr int kBlock = 4 * kPeriod;
+
+void demod_coefficients(int demodIdCur, double *coefI, double *coefQ) noexcept
 {
     double cs[kPeriod];
     double sn[kPeriod];
@@ -352,50 +367,31 @@ void demod_dispatch(Isa isa, const std::int16_t *raw, int pointNum, int demodIdC
         cs[k] = std::cos(static_cast<double>(k) * kPhaStep);
         sn[k] = std::sin(static_cast<double>(k) * kPhaStep);
     }
-    constexpr int kBlock = 4 * kPeriod;
     const int first = demodIdCur % kPeriod;
-    double coefI[kBlock];
-    double coefQ[kBlock];
     for (int j = 0; j < kBlock; ++j) {
         coefI[j] = cs[(first + j) % kPeriod];
         coefQ[j] = sn[(first + j) % kPeriod];
     }
-#if KREVLIN_HAVE_AVX2_KERNELS
-    if (isa == Isa::avx2) {
-        demod_avx2::demodulate(raw, pointNum, coefI, coefQ, outI, outQ);
-        return;
-    }
-#endif
-    static_cast<void>(isa);
-    demod_baseline::demodulate(raw, pointNum, coefI, coefQ, outI, outQ);
 }
 
 } // namespace
 
-void rf_demod(Isa isa, const std::int16_t *raw, int pointNum, int demodIdCur, std::int16_t *outI,
-              std::int16_t *outQ) noexcept
+void rf_demod(const DemodKernel &kernel, const std::int16_t *raw, int pointNum, int demodIdCur,
+              std::int16_t *outI, std::int16_t *outQ) noexcept
 {
-    demod_dispatch(isa, raw, pointNum, demodIdCur, outI, outQ);
+    double coefI[kBlock];
+    double coefQ[kBlock];
+    demod_coefficients(demodIdCur, coefI, coefQ);
+    kernel.outputs(raw, pointNum, coefI, coefQ, outI, outQ);
 }
 
-void rf_demod_differences(Isa isa, const std::int16_t *raw, int pointNum, int demodIdCur,
-                          double *outI, double *outQ) noexcept
+void rf_demod_differences(const DemodKernel &kernel, const std::int16_t *raw, int pointNum,
+                          int demodIdCur, double *outI, double *outQ) noexcept
 {
-    demod_dispatch(isa, raw, pointNum, demodIdCur, outI, outQ);
-}
-
-void rf_iq2ap(Isa isa, const std::int16_t *wfI, const std::int16_t *wfQ, int count,
-              const volatile double *ampScale, const volatile double *phaOffset_deg, double *wfAmp,
-              double *wfPha_deg) noexcept
-{
-#if KREVLIN_HAVE_AVX2_KERNELS
-    if (isa == Isa::avx2) {
-        iq2ap_avx2::iq2ap(wfI, wfQ, count, ampScale, phaOffset_deg, wfAmp, wfPha_deg);
-        return;
-    }
-#endif
-    static_cast<void>(isa);
-    iq2ap_baseline::iq2ap(wfI, wfQ, count, ampScale, phaOffset_deg, wfAmp, wfPha_deg);
+    double coefI[kBlock];
+    double coefQ[kBlock];
+    demod_coefficients(demodIdCur, coefI, coefQ);
+    kernel.differences(raw, pointNum, coefI, coefQ, outI, outQ);
 }
 
 } // namespace detail
@@ -471,8 +467,9 @@ int ORVIK_RFWaveformIQ2AP(ORVIK_struc_RFWaveform *wf) noexcept
     const int count = clamp_count(wf->pointNum);
     if (count > 0) {
         // ampScale and phaOffset_deg are volatile: read for every sample.
-        krevlin::detail::rf_iq2ap(krevlin::detail::best_isa(), wf->wfI, wf->wfQ, count,
-                                  &wf->ampScale, &wf->phaOffset_deg, wf->wfAmp, wf->wfPha_deg);
+        krevlin::detail::kIq2apVariants.pick().iq2ap(wf->wfI, wf->wfQ, count, &wf->ampScale,
+                                                     &wf->phaOffset_deg, wf->wfAmp,
+                                                     wf->wfPha_deg);
     }
     return 0;
 }
@@ -537,8 +534,8 @@ int ORVIK_rfDemod(const int16_t *rawDataBuf, int pointNum, int demodIdCur, int16
         demodIdCur < 0) {
         return -1;
     }
-    krevlin::detail::rf_demod(krevlin::detail::best_isa(), rawDataBuf, pointNum, demodIdCur,
-                              IOutBuf, QOutBuf);
+    krevlin::detail::rf_demod(krevlin::detail::kDemodVariants.pick(), rawDataBuf, pointNum,
+                              demodIdCur, IOutBuf, QOutBuf);
     return 0;
 }
 
