@@ -525,8 +525,10 @@ try:
     time.sleep(1.0)
     stop(monitor)
     mon = open(mon_log).read()
-    if "disconnect" in mon.lower() or mon.count(PREFIX + "AVG_AMP") < 2:
-        fail("the monitor saw a disconnection or no updates:\n" + mon[-2000:])
+    updates = mon.count(PREFIX + "AVG_AMP")
+    if "disconnect" in mon.lower() or updates < 10:
+        fail(f"the monitor saw a disconnection or too few updates ({updates}):\n" + mon[-2000:])
+    print(f"camonitor of AVG_AMP: {updates} updates, no disconnection")
     print(f"100 acquisitions: {loop_s:.1f} s; VmRSS after the 10th {rss[10]} KiB, "
           f"after the 100th {rss[100]} KiB ({rss[100] - rss[10]:+d} KiB)")
     if abs(rss[100] - rss[10]) > 1024:
