@@ -208,6 +208,7 @@ TEST(KrevChecksConditioning, DegenerateSetsAreRefused)
         {{10.0, 370.0, 730.0, -350.0}, {}, kCosine, false, "one phase modulo 360"},
         {{0.0, 90.0, 360.0, -270.0}, {}, kCosine, false, "two phases modulo 360"},
         {{45.0, 45.0, 45.0}, {}, kCosine, true, "one phase three times"},
+        {{1e-150, -1e-150, 0.0, 2e-150}, {}, kCosine, false, "phases 1e-150 apart"},
     };
     for (const Case &c : cases) {
         const double r = rcond_of(c.x, c.y, c.model);
@@ -220,6 +221,15 @@ TEST(KrevChecksConditioning, DegenerateSetsAreRefused)
             EXPECT_LT(r, 1e-12) << c.what;
         }
     }
+}
+
+// Subnormal coordinates: the square of the points (+-3e-310, 0), (0,
+// +-3e-310) keeps its rcond of 1/sqrt(2) to the precision subnormals hold.
+TEST(KrevChecksConditioning, SubnormalCoordinates)
+{
+    const Vec x = {3e-310, 0.0, -3e-310, 0.0};
+    const Vec y = {0.0, 3e-310, 0.0, -3e-310};
+    EXPECT_REL(rcond_of(x, y, kCircle), 1.0 / std::sqrt(2.0), 1e-10);
 }
 
 // The cosine does not read y, which may be null or hold anything.
