@@ -429,11 +429,16 @@ AllocRow poly_fit(const char *name, int pointNum, int polyOrder, long callocs)
     return {name, callocs, [=](long k) {
                 const Vec x = poly_x(pointNum);
                 const Vec y = poly_y(pointNum);
-                Vec P(static_cast<std::size_t>(polyOrder + 3), kGuard);
+                // A guard on each side of the polyOrder + 1 coefficients.
+                const std::size_t size = static_cast<std::size_t>(polyOrder) + 3;
+                Vec P(size, kGuard);
                 const int status = MATH_poly_fit(x.data(), y.data(), pointNum, polyOrder,
                                                  P.data() + 1);
-                EXPECT_EQ(P.front(), kGuard);
-                EXPECT_EQ(P.back(), kGuard);
+                // (at(): checked reads, so that GCC at -O3 does not see a
+                // possibly empty vector read through a null pointer)
+                const double before = P.at(0), after = P.at(size - 1);
+                EXPECT_EQ(before, kGuard);
+                EXPECT_EQ(after, kGuard);
                 if (k == 0) {
                     ASSERT_EQ(status, 0);
                     EXPECT_NE(P[1], kGuard);
@@ -794,10 +799,13 @@ AllocRow krev_poly_fit_stable(const char *name, int pointNum, int order)
                     x.push_back(i);
                     y.push_back(1.0 + i + i * i);
                 }
-                Vec P(static_cast<std::size_t>(order) + 2, kGuard);
+                // The order + 1 coefficients and a guard after them.
+                const std::size_t size = static_cast<std::size_t>(order) + 2;
+                Vec P(size, kGuard);
                 const int status = KREV_poly_fit_stable(x.data(), y.data(), pointNum, order,
                                                         P.data());
-                EXPECT_EQ(P.back(), kGuard);
+                const double after = P.at(size - 1); // checked, as above
+                EXPECT_EQ(after, kGuard);
                 if (k == 0) {
                     ASSERT_EQ(status, 0);
                     EXPECT_NEAR(P[0], 1.0, 1e-13);

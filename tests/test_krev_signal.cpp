@@ -442,10 +442,13 @@ FitL reference_fit(const Doubles &y, const Pair &p, long long start)
         }
         norm = std::sqrt(norm);
         const long double alpha = col[c] > 0 ? -norm : norm;
-        std::vector<long double> v(col + c, col + n);
-        if (v.empty()) {
+        if (c >= n) {
             break; // fewer samples than parameters: not called so
         }
+        // Sized first, then filled (GCC 12 at -O3 misreads the range
+        // constructor here and warns of a free of a non-heap object).
+        std::vector<long double> v(n - c);
+        std::copy(col + c, col + n, v.begin());
         v.front() -= alpha;
         long double vv = 0;
         for (long double x : v) {

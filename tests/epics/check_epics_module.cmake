@@ -18,7 +18,7 @@
 # SOURCES_LIST, DETAIL_SOURCES_LIST and HEADERS_LIST hold the CMake build's
 # lists of module sources, internal sources and public headers (;-separated
 # paths).
-cmake_minimum_required(VERSION 3.25)
+cmake_minimum_required(VERSION 3.18)
 
 set(problems "")
 macro(problem text)
