@@ -14,6 +14,8 @@
  */
 #include "DSP_filtering.h"
 #include "DSP_required_interface.h"
+#include "KREV_calib.h"
+#include "KREV_cavity.h"
 #include "KREV_checks.h"
 #include "KREV_fitting.h"
 #include "KREV_signalProcess.h"
@@ -832,6 +834,55 @@ AllocRow krev_circles_and_quality()
             }};
 }
 
+// The update's fit is the specified one: its callocs, and on any failure the
+// whole record left as it was.
+AllocRow calib_update()
+{
+    return {"KREV_calibIQMod_update", 6, [](long k) {
+                std::unique_ptr<ORVIK_struc_calibIQMod> r(new ORVIK_struc_calibIQMod());
+                std::memset(r.get(), 0, sizeof *r);
+                r->pno = 8;
+                modulator_points(r->dataIn_I, r->dataIn_Q, r->dataOut_I, r->dataOut_Q, 8);
+                r->corr_a11_old = 1.0;
+                r->corr_a22_old = 1.0;
+                r->int_ki = 0.5;
+                r->corr_a11 = 0.25;
+                std::unique_ptr<ORVIK_struc_calibIQMod> before(new ORVIK_struc_calibIQMod(*r));
+                const int status = KREV_calibIQMod_update(r.get(), 1.0);
+                if (k == 0) {
+                    ASSERT_EQ(status, 0);
+                    EXPECT_NEAR(r->int_ki, 0.9, 1e-13);
+                } else {
+                    EXPECT_EQ(status, -1);
+                    EXPECT_EQ(std::memcmp(r.get(), before.get(), sizeof *r), 0);
+                }
+            }};
+}
+
+// The cavity diagnostics allocate nothing.
+AllocRow krev_cavity()
+{
+    return {"KREV_cavity", 0, [](long) {
+                Vec I(64), Q(64), fI(64, 1.0), fQ(64, 0.0), d(64), h(64), abcd(8);
+                for (int k = 0; k < 64; ++k) {
+                    I[k] = 2.0 * (1.0 - std::exp(-0.01 * k)) * std::cos(0.003 * k);
+                    Q[k] = 2.0 * (1.0 - std::exp(-0.01 * k)) * std::sin(0.003 * k);
+                }
+                double fh, df, A, ph, K, d0;
+                ASSERT_EQ(KREV_cavity_decay_fit(I.data() + 32, Q.data() + 32, 32, 1e-6, &fh, &df, &A,
+                                                &ph, &fh, &df),
+                          0);
+                ASSERT_EQ(KREV_cavity_detuning(I.data(), Q.data(), fI.data(), fQ.data(), 64, 1e-6, 3,
+                                               0.0, h.data(), d.data()),
+                          0);
+                ASSERT_EQ(KREV_cavity_lfd_fit(I.data(), d.data(), 64, &K, &d0), 0);
+                ASSERT_EQ(KREV_cavity_calib_fwd_refl(I.data(), Q.data(), fI.data(), fQ.data(),
+                                                     Q.data(), I.data(), 64, 1e-6, 3, 1600.0, 480.0,
+                                                     abcd.data()),
+                          0);
+            }};
+}
+
 /* ------------------------------------------------------------------ table */
 
 std::vector<AllocRow> table()
@@ -880,6 +931,8 @@ std::vector<AllocRow> table()
         mea_derivative(),
         calib_fit(),
         calib_apply(),
+        calib_update(),
+        krev_cavity(),
         krev_poly_fit_stable("KREV_poly_fit_stable_square", 3, 2),
         krev_poly_fit_stable("KREV_poly_fit_stable_least_squares", 6, 2),
         krev_circles_and_quality(),

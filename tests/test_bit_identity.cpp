@@ -28,6 +28,7 @@
 #include "detail/signal_kernels.h"
 
 #include "alloc_fail.h"
+#include "reference.h"
 #include "test_util.h"
 
 #include <gtest/gtest.h>
@@ -96,60 +97,19 @@ bool same_bits(double a, double b)
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-// The 16-bit rule: truncate toward zero; outside -32768..32767 (and NaN): -32768.
-std::int16_t plain_to_short(double v)
-{
-    if (v > -32769.0 && v < 32768.0) {
-        return static_cast<std::int16_t>(static_cast<int>(v));
-    }
-    return INT16_MIN;
-}
+// The 16-bit rule (reference.h).
+constexpr auto plain_to_short = krevref::to_short;
 
 // ---------------------------------------------------------------------------
 // Windowed demodulation, as defined: running sums and delay lines of 15.
 
-// The differences of the running sums before their conversion (dI, dQ, may
-// be null) and the 16-bit outputs (outI, outQ, may be null).
+// The literal form of reference.h: the 16-bit outputs (outI, outQ) and the
+// differences before their conversion (dI, dQ); each may be null.
 void plain_demod(const std::int16_t *raw, int pointNum, int demodIdCur, std::int16_t *outI,
                  std::int16_t *outQ, double *dI = nullptr, double *dQ = nullptr)
 {
-    const double step = 1.3463968515384828;
-    double var_cs[14];
-    double var_sn[14];
-    for (int k = 0; k < 14; ++k) {
-        var_cs[k] = std::cos(k * step);
-        var_sn[k] = std::sin(k * step);
-    }
-    double var_pipeI[15] = {};
-    double var_pipeQ[15] = {};
-    double var_accI = 0.0;
-    double var_accQ = 0.0;
-    int var_index = demodIdCur % 14;
-    for (int i = 0; i < pointNum; ++i) {
-        const double x = raw[i];
-        var_accI = var_accI + 2 * x * var_cs[var_index] / 14;
-        var_accQ = var_accQ + 2 * x * var_sn[var_index] / 14;
-        for (int j = 14; j >= 1; --j) {
-            var_pipeI[j] = var_pipeI[j - 1];
-            var_pipeQ[j] = var_pipeQ[j - 1];
-        }
-        var_pipeI[0] = var_accI;
-        var_pipeQ[0] = var_accQ;
-        var_index = var_index + 1;
-        if (var_index == 14) {
-            var_index = 0;
-        }
-        if (dI != nullptr) {
-            dI[i] = var_accI - var_pipeI[14];
-            dQ[i] = var_accQ - var_pipeQ[14];
-        }
-        if (outI != nullptr) {
-            outI[i] = plain_to_short(var_accI - var_pipeI[14]);
-            outQ[i] = plain_to_short(var_accQ - var_pipeQ[14]);
-        }
-    }
+    krevref::demod_3_14(raw, pointNum, demodIdCur, outI, outQ, dI, dQ);
 }
-
 
 // ---------------------------------------------------------------------------
 // Amplitude and phase, one sample at a time.
@@ -198,29 +158,9 @@ void plain_iq2ap(const std::int16_t *wfI, const std::int16_t *wfQ, int count, do
 // ---------------------------------------------------------------------------
 // FIR filters, one output at a time.
 
-void plain_fir_forward(const double *x, const double *c, double *y, int n, int t)
-{
-    const int h = t / 2;
-    for (int i = t - 1; i < n; ++i) {
-        double sum = 0.0;
-        for (int j = 0; j < t; ++j) {
-            sum = sum + c[j] * x[i - j];
-        }
-        y[i - h] = sum;
-    }
-}
-
-void plain_fir_inverse(const double *x, const double *c, double *y, int n, int t)
-{
-    const int h = t / 2;
-    for (int m = n - t; m >= 0; --m) {
-        double sum = 0.0;
-        for (int j = 0; j < t; ++j) {
-            sum = sum + c[j] * x[m + j];
-        }
-        y[m + h] = sum;
-    }
-}
+// The literal forms of reference.h.
+constexpr auto plain_fir_forward = krevref::fir_forward;
+constexpr auto plain_fir_inverse = krevref::fir_inverse;
 
 // ---------------------------------------------------------------------------
 // Typed statistics, index-order sums in double.

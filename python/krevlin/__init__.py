@@ -21,7 +21,7 @@ structures whose arrays read as numpy views). The shared object is found as
 ``krevlin.capi.LIBRARY_PATH`` says which one was loaded.
 """
 
-from . import capi, types
+from . import capi, cavity, types
 from ._library import LibraryNotFoundError
 from .calibration import (CalibrationStep, IQCorrection, IQDistortion, IQQuality,
                           calibrate_iq_modulator, fit_iq_distortion, iq_modulator_quality)

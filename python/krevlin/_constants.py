@@ -7,6 +7,10 @@ the one the package carries, and a test proves it equal to the generated one.
 Do not edit: change the header and copy the generated file here.
 """
 
+# KREV_cavity.h
+KREV_CAVITY_HALFBW_OBSERVABLE = 1e-2
+KREV_CAVITY_CALIB_MIN_RCOND = 1e-10
+
 # KREV_checks.h
 KREV_FIT_MODEL_CIRCLE = 0
 KREV_FIT_MODEL_COSINE = 1

@@ -40,6 +40,26 @@ PROTOTYPES = {
         'int KREV_calibIQMod_quality(const double *dataIn_I, const double *dataIn_Q, const double *dataOut_I, const double *dataOut_Q, int pno, double *evm_percent, double *irr_dB, double *lo_dBc)',
         'Quality figures of an IQ modulator from the points sent and measured.',
         'KREV_fitting.h'),
+    'KREV_calibIQMod_update': (
+        'int KREV_calibIQMod_update(ORVIK_struc_calibIQMod *rec, double stepFraction)',
+        "Calibrate from the record's points and update its correction so that the corrected chain becomes a pure complex gain, without image and offset.",
+        'KREV_calib.h'),
+    'KREV_cavity_calib_fwd_refl': (
+        'int KREV_cavity_calib_fwd_refl(const double *probeI, const double *probeQ, const double *fwdI, const double *fwdQ, const double *reflI, const double *reflQ, int pointNum, double dt_s, int derivWindow, double halfBandwidth_Hz, double detuning_Hz, double *abcd)',
+        'Calibration of the measured forward F and reflected R signals against the probe: the true waves are V_f = a F + b R and V_r = c F + d R.',
+        'KREV_cavity.h'),
+    'KREV_cavity_decay_fit': (
+        'int KREV_cavity_decay_fit(const double *I, const double *Q, int pointNum, double dt_s, double *halfBandwidth_Hz, double *detuning_Hz, double *amp0, double *pha0_deg, double *sdHalfBandwidth_Hz, double *sdDetuning_Hz)',
+        'Half-bandwidth and detuning from the decay of the field after the pulse.',
+        'KREV_cavity.h'),
+    'KREV_cavity_detuning': (
+        'int KREV_cavity_detuning(const double *probeI, const double *probeQ, const double *fwdI, const double *fwdQ, int pointNum, double dt_s, int derivWindow, double halfBandwidth_Hz, double *halfBandwidthOut_Hz, double *detuningOut_Hz)',
+        'Detuning, and where it is not given the half-bandwidth, at every sample of a pulse from the cavity equation.',
+        'KREV_cavity.h'),
+    'KREV_cavity_lfd_fit': (
+        'int KREV_cavity_lfd_fit(const double *amp, const double *detuning_Hz, int pointNum, double *kLfd, double *detuning0_Hz)',
+        'Lorentz-force detuning constant: the least-squares line df = df0 - K amp^2 through the samples (amp[i]^2, detuning_Hz[i]).',
+        'KREV_cavity.h'),
     'KREV_demodNearIQ': (
         'int KREV_demodNearIQ(const int16_t *raw, int pointNum, int cycles, int period, int startIndex, double *IOut, double *QOut)',
         'Windowed ("near-IQ") demodulation at an IF of cycles/period of the sampling frequency, in double precision.',

@@ -156,8 +156,11 @@ def calibrate_iq_modulator(sent: ArrayLike, measured: ArrayLike,
                            pha_imbalance_scale: float = DEFAULT_PHA_IMBALANCE_SCALE,
                            offset_scale: float = DEFAULT_OFFSET_SCALE,
                            sent_q: Optional[ArrayLike] = None,
-                           measured_q: Optional[ArrayLike] = None) -> CalibrationStep:
-    """One calibration step (``ORVIK_appl_calibIQMod`` on a calibration record).
+                           measured_q: Optional[ArrayLike] = None,
+                           method: str = "specified",
+                           step_fraction: float = 1.0) -> CalibrationStep:
+    """One calibration step (``ORVIK_appl_calibIQMod`` on a calibration record,
+    or with ``method="full"`` ``KREV_calibIQMod_update``).
 
     Parameters
     ----------
@@ -176,6 +179,14 @@ def calibrate_iq_modulator(sent: ArrayLike, measured: ArrayLike,
         offsets are cancelled when the drive is C x setpoint + offset).
     sent_q, measured_q : array_like, optional
         The Q parts when ``sent`` and ``measured`` are the I parts.
+    method : {"specified", "full"}
+        ``"specified"`` (default): the specified step, whose convergence over
+        rounds depends on the loop phase and which diverges for loop phases
+        between 35.3 and 144.7 degrees. ``"full"``: the fitted map inverted up
+        to its complex gain, which removes the image and the offset in one
+        round at every loop phase (the two scales are not used).
+    step_fraction : float
+        With ``method="full"``, the fraction of the full step, in (0, 1].
 
     Returns
     -------
@@ -231,7 +242,14 @@ def calibrate_iq_modulator(sent: ArrayLike, measured: ArrayLike,
     for name in ("int_ki", "int_kq", "int_offset_I", "int_offset_Q",
                  "int_phaImbalance_deg", "int_ampImbalance"):
         setattr(rec, name, math.nan)
-    check("ORVIK_appl_calibIQMod", capi.ORVIK_appl_calibIQMod(rec), "%d points" % n)
+    if method == "full":
+        check("KREV_calibIQMod_update",
+              capi.KREV_calibIQMod_update(rec, _convert.real(step_fraction, "step_fraction")),
+              "%d points, step fraction %r (in (0, 1]), or a failed fit" % (n, step_fraction))
+    elif method == "specified":
+        check("ORVIK_appl_calibIQMod", capi.ORVIK_appl_calibIQMod(rec), "%d points" % n)
+    else:
+        raise ValueError("method must be 'specified' or 'full'; got %r" % (method,))
     distortion = IQDistortion(rec.int_ki, rec.int_kq, rec.int_offset_I, rec.int_offset_Q,
                               rec.int_phaImbalance_deg, rec.int_ampImbalance)
     new = IQCorrection(rec.corr_a11, rec.corr_a12, rec.corr_a21, rec.corr_a22,

@@ -199,6 +199,13 @@ DECLARATIONS = {
     "ORVIK_func_calibIQModDistortion": (_int, [_d_io, _d_io, _d_io, _d_io, _int,
                                                _d_io, _d_io, _d_io, _d_io, _d_io, _d_io]),
     "ORVIK_appl_calibIQMod": (_int, [_cal]),
+    # KREV_calib.h
+    "KREV_calibIQMod_update": (_int, [_cal, _dbl]),
+    # KREV_cavity.h
+    "KREV_cavity_decay_fit": (_int, [_d_in, _d_in, _int, _dbl, _d_io, _d_io, _d_io, _d_io, _d_io, _d_io]),
+    "KREV_cavity_detuning": (_int, [_d_in, _d_in, _d_in, _d_in, _int, _dbl, _int, _dbl, _d_io, _d_io]),
+    "KREV_cavity_lfd_fit": (_int, [_d_in, _d_in, _int, _d_io, _d_io]),
+    "KREV_cavity_calib_fwd_refl": (_int, [_d_in, _d_in, _d_in, _d_in, _d_in, _d_in, _int, _dbl, _int, _dbl, _dbl, _d_io]),
     # KREV_checks.h
     "KREV_fit_conditioning": (_int, [_d_in, _d_in, _int, _int, _d_io]),
     "KREV_fit_circle_opt_kept": (_int, [_d_io, _d_io, _int, _d_io, _dbl, _dbl, _dbl, _int,

@@ -205,6 +205,29 @@ STATUS_MEANINGS = {
             "beyond 32 bits, or a start before sample 0 (nothing written)"},
     "KREV_fitSine": _SINE_FIT,
     "KREV_fitSine_short": _SINE_FIT,
+    "KREV_calibIQMod_update": {
+        -1: "a null record, pno not within 1 .. 360, stepFraction not in (0, 1], a failed "
+            "fit or a result that is not finite (the record untouched)"},
+    "KREV_cavity_decay_fit": {
+        1: "I, Q or an output other than the standard deviations is null",
+        2: "pointNum < 4 or dt_s not finite and > 0",
+        3: "no fit: a sample not finite, no field (or in one sample only), or no convergence "
+           "(nothing written)"},
+    "KREV_cavity_detuning": {
+        1: "an input array or detuningOut_Hz is null",
+        2: "pointNum < 4, dt_s not finite and > 0, derivWindow even, < 3 or > pointNum, or "
+           "halfBandwidth_Hz negative or not finite",
+        3: "a sample is not finite (nothing written)"},
+    "KREV_cavity_lfd_fit": {
+        1: "a null pointer", 2: "pointNum < 1",
+        3: "fewer than 2 usable samples, all amplitudes squared equal, or a result that is "
+           "not finite (nothing written)"},
+    "KREV_cavity_calib_fwd_refl": {
+        1: "a null pointer",
+        2: "derivWindow even or < 3, pointNum < derivWindow + 2, dt_s or halfBandwidth_Hz "
+           "not finite and > 0, or detuning_Hz not finite",
+        3: "a sample not finite, F and R too close to collinear for either fit, or a "
+           "result that is not finite (abcd not written)"},
 }
 
 
