@@ -436,6 +436,31 @@ try:
             same(f"calibration round {rnd + 1}: {name}", caget(name), v)
         # The next round starts from this round's correction.
         cal_old = dict(zip(cal_old, [caget(k) for k in cal_out[6:]]))
+    # The full update (method 1), a round at step fractions 1 and 0.5, against
+    # the library's on the same record; a fraction outside (0, 1] is refused
+    # with the outputs left as they were.
+    caput("CAL_METHOD", 1)
+    for step in (1.0, 0.5):
+        caput("CAL_STEP", step)
+        for k, v in cal_old.items():
+            caput(k, v)
+        ca("caput", "-c", PREFIX + "CALIB.PROC", "1")
+        (cal.offset_I_old, cal.offset_Q_old, cal.corr_a11_old, cal.corr_a12_old,
+         cal.corr_a21_old, cal.corr_a22_old) = (caget(k) for k in cal_old)
+        assert capi.KREV_calibIQMod_update(cal, step) == 0
+        lib_vals = [cal.int_ki, cal.int_kq, cal.int_offset_I, cal.int_offset_Q,
+                    cal.int_phaImbalance_deg, cal.int_ampImbalance, cal.offset_I, cal.offset_Q,
+                    cal.corr_a11, cal.corr_a12, cal.corr_a21, cal.corr_a22]
+        for name, v in zip(cal_out, lib_vals):
+            same(f"full calibration update, step {step}: {name}", caget(name), v)
+        if caget_text("CALIB.SEVR") != "NO_ALARM":
+            fail("the full calibration update is in alarm")
+    kept = caget("CAL_A11")
+    caput("CAL_STEP", 0.0)
+    ca("caput", "-c", PREFIX + "CALIB.PROC", "1")
+    if caget_text("CALIB.SEVR") != "INVALID" or caget("CALIB") != -1.0 or caget("CAL_A11") != kept:
+        fail("a step fraction of 0 is not refused")
+    caput("CAL_STEP", 1.0)
     # A method the routine does not run, and arrays of unequal counts: refused.
     caput("CAL_METHOD", 7)
     ca("caput", "-c", PREFIX + "CALIB.PROC", "1")

@@ -41,8 +41,9 @@
  *   1..360, the same NEA..NED at processing); E, F the offsets in force;
  *   G, H, I, J the correction matrix in force (a11, a12, a21, a22);
  *   K the phase-imbalance scale, L the offset scale; M the method (LONG):
- *   0 the specified step ORVIK_appl_calibIQMod; N a step fraction (DOUBLE,
- *   read by a method other than 0). VALA..VALF the fit (ki, kq, offset I, offset
+ *   0 the specified step ORVIK_appl_calibIQMod, 1 the full update
+ *   KREV_calibIQMod_update (which does not use K and L) with N its step
+ *   fraction (DOUBLE, in (0, 1]). VALA..VALF the fit (ki, kq, offset I, offset
  *   Q referred to the modulator input, phase imbalance in degrees, amplitude
  *   imbalance), VALG, VALH the new offsets and VALI..VALL the new correction
  *   matrix (DOUBLE). The calibration record lives in the private data: the
@@ -77,6 +78,7 @@
 
 #include <epicsExport.h>
 
+#include "KREV_calib.h"
 #include "KREV_checks.h"
 #include "KREV_signalProcess.h"
 #include "KREV_version.h"
@@ -435,7 +437,7 @@ static const KrevlinField krevlinCalibFields[] = {
 };
 
 /* The calibration's methods (input M). */
-enum { KREVLIN_CALIB_SPECIFIED = 0 };
+enum { KREVLIN_CALIB_SPECIFIED = 0, KREVLIN_CALIB_FULL = 1 };
 
 static long krevlinCalibIQModInit(aSubRecord *prec)
 {
@@ -461,6 +463,7 @@ static long krevlinCalibIQMod(aSubRecord *prec)
     ORVIK_struc_calibIQMod *cal = (ORVIK_struc_calibIQMod *)krevlinPrivate(
         prec, "krevlinCalibIQMod", "krevlinCalibIQModInit");
     const epicsUInt32 n = prec->nea;
+    epicsInt32 method;
     int st;
     if (cal == NULL) {
         return KREVLIN_REFUSED;
@@ -468,7 +471,8 @@ static long krevlinCalibIQMod(aSubRecord *prec)
     if (n < 1 || n > KREVLIN_CALIB_MAX || prec->neb != n || prec->nec != n || prec->ned != n) {
         return krevlinFail(prec, KREVLIN_REFUSED);
     }
-    if (krevlinLong(prec->m) != KREVLIN_CALIB_SPECIFIED) {
+    method = krevlinLong(prec->m);
+    if (method != KREVLIN_CALIB_SPECIFIED && method != KREVLIN_CALIB_FULL) {
         return krevlinFail(prec, KREVLIN_REFUSED);
     }
     cal->pno = (int32_t)n;
@@ -484,7 +488,8 @@ static long krevlinCalibIQMod(aSubRecord *prec)
     cal->corr_a22_old = krevlinDouble(prec->j);
     cal->phaImbalanceScale = krevlinDouble(prec->k);
     cal->offsetScale = krevlinDouble(prec->l);
-    st = ORVIK_appl_calibIQMod(cal);
+    st = method == KREVLIN_CALIB_FULL ? KREV_calibIQMod_update(cal, krevlinDouble(prec->n))
+                                      : ORVIK_appl_calibIQMod(cal);
     if (st != 0) {
         return krevlinFail(prec, st);
     }
