@@ -131,36 +131,16 @@ auto iq2ap(const krevlin::detail::Iq2apKernel &k)
     };
 }
 
-// The demodulation of a carrier sampled four times a period over n samples,
-// ns per sample.
-auto demod_iq(const krevlin::detail::DemodIqKernel &k)
-{
-    const auto fn = k.outputs;
-    return [fn](benchmark::State &state) {
-        const std::ptrdiff_t n = state.range(0);
-        const auto raw = uniform<std::int16_t>(static_cast<std::size_t>(n), 7);
-        std::vector<std::int16_t> I(raw.size());
-        std::vector<std::int16_t> Q(raw.size());
-        for (auto _ : state) {
-            fn(raw.data(), n - 4, I.data(), Q.data());
-            benchmark::DoNotOptimize(I.data());
-            benchmark::ClobberMemory();
-        }
-        per_item(state, static_cast<double>(n), "s/sample");
-    };
-}
-
-// The memory traffic of that demodulation alone, ns per sample: the samples
-// copied into both outputs (2 bytes read, 4 written a sample, as the loop).
-void demod_iq_memory_floor(benchmark::State &state)
+// One pass of demodulate(raw, n, I, Q) over n samples of a carrier sampled
+// four times a period, ns per sample.
+template <class Demodulate> void time_demod_iq(benchmark::State &state, Demodulate demodulate)
 {
     const std::ptrdiff_t n = state.range(0);
     const auto raw = uniform<std::int16_t>(static_cast<std::size_t>(n), 7);
     std::vector<std::int16_t> I(raw.size());
     std::vector<std::int16_t> Q(raw.size());
     for (auto _ : state) {
-        std::memcpy(I.data(), raw.data(), raw.size() * sizeof(std::int16_t));
-        std::memcpy(Q.data(), raw.data(), raw.size() * sizeof(std::int16_t));
+        demodulate(raw.data(), n, I.data(), Q.data());
         benchmark::DoNotOptimize(I.data());
         benchmark::DoNotOptimize(Q.data());
         benchmark::ClobberMemory();
@@ -168,16 +148,33 @@ void demod_iq_memory_floor(benchmark::State &state)
     per_item(state, static_cast<double>(n), "s/sample");
 }
 
+// A row of the quarter-period demodulator's table.
+auto demod_iq(const krevlin::detail::DemodIqKernel &k)
+{
+    const auto fn = k.outputs;
+    return [fn](benchmark::State &state) {
+        time_demod_iq(state, [fn](const std::int16_t *raw, std::ptrdiff_t n, std::int16_t *I,
+                                  std::int16_t *Q) { fn(raw, n - 4, I, Q); });
+    };
+}
+
+// Its memory traffic alone: the samples copied into both outputs (2 bytes
+// read, 4 written a sample, as the loop).
+void demod_iq_memory_floor(benchmark::State &state)
+{
+    time_demod_iq(state, [](const std::int16_t *raw, std::ptrdiff_t n, std::int16_t *I,
+                            std::int16_t *Q) {
+        std::memcpy(I, raw, static_cast<std::size_t>(n) * sizeof(std::int16_t));
+        std::memcpy(Q, raw, static_cast<std::size_t>(n) * sizeof(std::int16_t));
+    });
+}
+
 // The same outputs one at a time by the phase of their index, in plain
-// integers (the loop the table replaced), ns per sample.
+// integers (the form the table replaced).
 void demod_iq_scalar(benchmark::State &state)
 {
-    const std::ptrdiff_t n = state.range(0);
-    const auto raw = uniform<std::int16_t>(static_cast<std::size_t>(n), 7);
-    std::vector<std::int16_t> I(raw.size());
-    std::vector<std::int16_t> Q(raw.size());
-    for (auto _ : state) {
-        const std::int16_t *r = raw.data();
+    time_demod_iq(state, [](const std::int16_t *r, std::ptrdiff_t n, std::int16_t *I,
+                            std::int16_t *Q) {
         for (std::ptrdiff_t i = 0; i + 3 < n; ++i) {
             const int p = static_cast<int>(i & 3);
             const int d0 = r[i] - r[i + 2];
@@ -185,11 +182,7 @@ void demod_iq_scalar(benchmark::State &state)
             I[i] = static_cast<std::int16_t>((p == 0 ? d0 : p == 1 ? -d1 : p == 2 ? -d0 : d1) / 2);
             Q[i] = static_cast<std::int16_t>((p == 0 ? d1 : p == 1 ? d0 : p == 2 ? -d1 : -d0) / 2);
         }
-        benchmark::DoNotOptimize(I.data());
-        benchmark::DoNotOptimize(Q.data());
-        benchmark::ClobberMemory();
-    }
-    per_item(state, static_cast<double>(n), "s/sample");
+    });
 }
 
 // The calibration's design matrix (column-major, 2 points rows of
