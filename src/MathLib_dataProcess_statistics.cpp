@@ -213,45 +213,70 @@ template <typename T> T deviation(const T *data, int n) noexcept
 constexpr int kExactDeviationCount = 1 << 21;
 constexpr int kExactSquareCount = 1 << 23;
 
-// Eight int16 lanes as two vectors of four int32.
-inline void widen(__m128i v, __m128i *lo, __m128i *hi) noexcept
+/*
+ * The sum S of n samples and the sum Q of their squares, both exact, in one
+ * pass. pmaddwd adds two samples (at most 2^16 in magnitude) and two squares
+ * (at most 2^31, read as unsigned) into int32 lanes; 4096 vectors add at most
+ * 2^29 to a sample lane before the lanes are carried into 64 bits, and the
+ * squares are carried into 64-bit lanes at every vector.
+ */
+void sum_and_squares_short(const std::int16_t *data, int n, std::int64_t *S,
+                           std::uint64_t *Q) noexcept
 {
-    *lo = _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16);
-    *hi = _mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16);
-}
-
-// Sum of the squared deviations (x - m)^2 of n <= 2^21 samples, exactly.
-double squared_deviations_short(const std::int16_t *data, int n, double m) noexcept
-{
-    const __m128i mv = _mm_set1_epi32(static_cast<int>(m));
-    __m128d acc[4] = {_mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd()};
+    std::int64_t s = 0;
+    std::uint64_t q = 0;
     int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        __m128i lo;
-        __m128i hi;
-        widen(load8(data + i), &lo, &hi);
-        lo = _mm_sub_epi32(lo, mv); // |x - m| <= 65535
-        hi = _mm_sub_epi32(hi, mv);
-        const __m128d d0 = _mm_cvtepi32_pd(lo);
-        const __m128d d1 = _mm_cvtepi32_pd(_mm_unpackhi_epi64(lo, lo));
-        const __m128d d2 = _mm_cvtepi32_pd(hi);
-        const __m128d d3 = _mm_cvtepi32_pd(_mm_unpackhi_epi64(hi, hi));
-        acc[0] = _mm_add_pd(acc[0], _mm_mul_pd(d0, d0));
-        acc[1] = _mm_add_pd(acc[1], _mm_mul_pd(d1, d1));
-        acc[2] = _mm_add_pd(acc[2], _mm_mul_pd(d2, d2));
-        acc[3] = _mm_add_pd(acc[3], _mm_mul_pd(d3, d3));
-    }
-    double lanes[8];
-    std::memcpy(lanes, acc, sizeof lanes);
-    double s = 0.0;
-    for (const double v : lanes) {
-        s += v;
+    const __m128i ones = _mm_set1_epi16(1);
+    const __m128i zero = _mm_setzero_si128();
+    while (n - i >= 8) {
+        const int vectors = (n - i) / 8 < 4096 ? (n - i) / 8 : 4096;
+        __m128i accS = _mm_setzero_si128(); // four int32 lanes
+        __m128i accQ = _mm_setzero_si128(); // two uint64 lanes
+        for (int v = 0; v < vectors; ++v, i += 8) {
+            const __m128i x = load8(data + i);
+            accS = _mm_add_epi32(accS, _mm_madd_epi16(x, ones));
+            const __m128i pairs = _mm_madd_epi16(x, x);
+            accQ = _mm_add_epi64(accQ, _mm_unpacklo_epi32(pairs, zero));
+            accQ = _mm_add_epi64(accQ, _mm_unpackhi_epi32(pairs, zero));
+        }
+        s += lane_sum(accS);
+        std::uint64_t l[2];
+        std::memcpy(l, &accQ, sizeof l);
+        q += l[0] + l[1];
     }
     for (; i < n; ++i) {
-        const double d = static_cast<double>(data[i]) - m;
-        s += d * d;
+        const std::int64_t x = data[i];
+        s += x;
+        q += static_cast<std::uint64_t>(x * x);
     }
-    return s;
+    *S = s;
+    *Q = q;
+}
+
+/*
+ * The standard deviation of n <= 2^21 samples from one pass. The mean is the
+ * definition's: the exact sum S (the index-order double sum of integers below
+ * 2^46 is exact) divided by n and truncated, an integer m. The sum of the
+ * squared deviations about it is then, as an identity of integers,
+ * sum (x - m)^2 = Q - 2 m S + n m^2; every term fits 64 bits (Q <= 2^21 *
+ * 2^30, |2 m S| <= 2 * 2^15 * 2^36, n m^2 <= 2^51), and the result, below
+ * 2^21 * 65535^2 < 2^53, converts to double exactly. The definition's
+ * index-order double sum of the same squares is exact too (each square an
+ * integer below 2^32, each partial sum an integer below 2^53), so both are the
+ * same double, and the division, the square root and the truncation that
+ * follow are the definition's.
+ */
+std::int16_t deviation_short(const std::int16_t *data, int n) noexcept
+{
+    std::int64_t S = 0;
+    std::uint64_t Q = 0;
+    sum_and_squares_short(data, n, &S, &Q);
+    const std::int64_t m =
+        krevlin::detail::to_short(static_cast<double>(S) / static_cast<double>(n));
+    const std::int64_t deviations =
+        static_cast<std::int64_t>(Q) - 2 * m * S + static_cast<std::int64_t>(n) * m * m;
+    return krevlin::detail::to_short(
+        std::sqrt(static_cast<double>(deviations) / static_cast<double>(n)));
 }
 
 // Sum of the squares x^2 of n <= 2^23 samples, exactly. pmaddwd adds the
@@ -359,9 +384,7 @@ int16_t MATHLIB_std_short(const int16_t *dataIn, int pointNum) noexcept
 {
 #if defined(__SSE2__)
     if (!empty(dataIn, pointNum) && pointNum <= kExactDeviationCount) {
-        const double m = static_cast<double>(mean(dataIn, pointNum));
-        const double s = squared_deviations_short(dataIn, pointNum, m);
-        return krevlin::detail::to_short(std::sqrt(s / static_cast<double>(pointNum)));
+        return deviation_short(dataIn, pointNum);
     }
 #endif
     return deviation(dataIn, pointNum);

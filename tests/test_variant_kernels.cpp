@@ -10,9 +10,13 @@
  * sums that overflow, where a kernel that skipped or reordered products would
  * differ. The demodulator's halved differences are checked on the values that
  * decide the truncation (odd and even, negative and positive differences, the
- * ends of the 16-bit range) in every lane of its blocks.
+ * ends of the 16-bit range) in every lane of its blocks. The standard
+ * deviation of 16-bit samples, formed from the exact sums of the samples and
+ * of their squares in one pass, is held to the two-pass definition where the
+ * truncated mean and the size of the sums decide it.
  */
 #include "MATH_matrix_computation.h"
+#include "MathLib_dataProcess_statistics.h"
 #include "Orvik_signalProcess.h"
 #include "detail/cpu_dispatch.h"
 #include "detail/gram_kernels.h"
@@ -304,6 +308,67 @@ TEST(VariantKernels, QuarterPeriodDemodulatorEveryEdgePairInEveryLane)
             EXPECT_EQ(gQ, pQ) << isa_name(row.isa) << " start " << start;
         }
     }
+}
+
+// ---------------------------------------------------------------------------
+// The standard deviation of 16-bit samples.
+
+// As defined: the mean truncated into 16 bits, then the index-order double
+// sum of the squared deviations about it, divided, rooted and truncated.
+std::int16_t plain_std_short(const std::vector<std::int16_t> &x)
+{
+    const double n = static_cast<double>(x.size());
+    double sum = 0.0;
+    for (std::int16_t v : x) {
+        sum += v;
+    }
+    const double m = static_cast<double>(static_cast<std::int16_t>(static_cast<int>(sum / n)));
+    double s = 0.0;
+    for (std::int16_t v : x) {
+        const double d = static_cast<double>(v) - m;
+        s += d * d;
+    }
+    return static_cast<std::int16_t>(static_cast<int>(std::sqrt(s / n)));
+}
+
+// The cases that decide the one-pass form: a mean truncated toward zero from
+// either side (the deviations are about the truncated mean, not the exact
+// one), the ends of the range, constant arrays (a zero deviation), and the
+// largest count it takes, 2^21, with the largest sums of squares (half the
+// samples at each end of the range); 2^21 + 1 runs the definition's loop.
+TEST(VariantKernels, StandardDeviationOfShortsFromOnePass)
+{
+    struct Case {
+        const char *what;
+        std::vector<std::int16_t> x;
+    };
+    std::vector<Case> cases = {
+        // Mean -2/3 truncated to 0: 2 (about -1 it would be 1).
+        {"mean -2/3", {2, -2, -2}},
+        // Mean 2.5 truncated to 2: 7 (about the exact mean it would be 6).
+        {"mean 2.5", {7, -9, 3, 9}},
+        {"one sample", {-32768}},
+        {"constant", std::vector<std::int16_t>(37, 12345)},
+        {"both ends", {-32768, 32767, -32768, 32767, -32768}},
+    };
+    for (std::size_t n : {(std::size_t{1} << 21) - 1, std::size_t{1} << 21, (std::size_t{1} << 21) + 1}) {
+        std::vector<std::int16_t> halves(n);
+        std::vector<std::int16_t> lowest(n, INT16_MIN);
+        for (std::size_t i = 0; i < n; ++i) {
+            halves[i] = i % 2 == 0 ? INT16_MIN : INT16_MAX;
+        }
+        lowest[n - 1] = INT16_MAX;
+        cases.push_back({"half at each end", halves});
+        cases.push_back({"all lowest but the last", lowest});
+    }
+    const auto noise = iq_samples(100003, 5, false);
+    cases.push_back({"noise", noise});
+    for (const Case &c : cases) {
+        EXPECT_EQ(MATHLIB_std_short(c.x.data(), static_cast<int>(c.x.size())), plain_std_short(c.x))
+            << c.what << ", " << c.x.size() << " samples";
+    }
+    EXPECT_EQ(MATHLIB_std_short(cases[0].x.data(), 3), 2);
+    EXPECT_EQ(MATHLIB_std_short(cases[1].x.data(), 4), 7);
 }
 
 TEST(VariantKernels, EachTableRunsItsWidestSupportedRow)
