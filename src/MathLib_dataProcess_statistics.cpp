@@ -1,41 +1,61 @@
 /*
  * MathLib_dataProcess_statistics.cpp - statistics over 16-bit and double arrays.
  *
- * Each pair of typed functions is one template below with a thin exported
- * wrapper per element type. The element type fixes two things: how a double
- * result is returned (as is, or truncated into 16 bits) and how an absolute
- * value is formed (in 16 bits, where |-32768| stays -32768, or with fabs).
+ * The mean, deviation and RMS of either type are one template below with a
+ * thin exported wrapper per element type, which fixes how a double result is
+ * returned (as is, or truncated into 16 bits). The extremes of doubles are
+ * detail/extremes.h's running rule; the integer sums and extremes of 16-bit
+ * samples are the loops of detail/short_stats_kernel.inc (whose magnitude is
+ * formed in 16 bits, where |-32768| stays -32768).
  */
 #include "MathLib_dataProcess_statistics.h"
 
 #include "detail/extremes.h"
 #include "detail/short_conversion.h"
+#include "detail/short_stats_kernels.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+// The integer loops of the 16-bit statistics, once for each instruction set
+// of their table (detail/short_stats_kernel.inc). Their 16-bit lanes are not
+// widened by AVX-512F without BW: an AVX-512 processor runs the AVX2 row.
+#define KREVLIN_KERNEL "detail/short_stats_kernel.inc"
+#define KREVLIN_KERNEL_AVX2 KREVLIN_KERNEL
+#include "detail/kernel_variants.h"
 
 namespace {
+
+constexpr krevlin::detail::Variant<krevlin::detail::ShortStatsKernel> kShortStatsRows[] = {
+    {krevlin::detail::Isa::baseline,
+     {short_stats_baseline::sum, short_stats_baseline::squares,
+      short_stats_baseline::sum_and_squares, short_stats_baseline::largest,
+      short_stats_baseline::smallest, short_stats_baseline::largest_magnitude}},
+#if KREVLIN_X86_VARIANTS
+    {krevlin::detail::Isa::avx2,
+     {short_stats_avx2::sum, short_stats_avx2::squares, short_stats_avx2::sum_and_squares,
+      short_stats_avx2::largest, short_stats_avx2::smallest,
+      short_stats_avx2::largest_magnitude}},
+#endif
+};
+static_assert(krevlin::detail::rows_in_order(kShortStatsRows),
+              "the baseline first, then wider sets");
+
+const krevlin::detail::ShortStatsKernel &short_kernel() noexcept
+{
+    return krevlin::detail::kShortStatsVariants.pick();
+}
 
 template <typename T> struct Element;
 
 template <> struct Element<std::int16_t> {
     static std::int16_t result(double v) noexcept { return krevlin::detail::to_short(v); }
-    // The absolute value as a 16-bit number: -(-32768) wraps back to -32768.
-    static std::int16_t magnitude(std::int16_t x) noexcept
-    {
-        return x == INT16_MIN ? x : static_cast<std::int16_t>(x < 0 ? -x : x);
-    }
 };
 
 template <> struct Element<double> {
     static double result(double v) noexcept { return v; }
-    static double magnitude(double x) noexcept { return std::fabs(x); }
 };
 
 template <typename T> bool empty(const T *data, int n) noexcept
@@ -56,42 +76,9 @@ double sum(const double *data, int n) noexcept
 // The same sum of 16-bit samples: every partial sum is an integer of magnitude
 // at most 2^31 * 2^15 = 2^46 < 2^53, so the double sum in index order is exact
 // and equals the integer sum, which may be formed in any order.
-#if defined(__SSE2__)
-inline __m128i load8(const std::int16_t *p) noexcept
-{
-    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-}
-
-// Sum of four int32 lanes, each below 2^31 in magnitude, in 64 bits.
-inline std::int64_t lane_sum(__m128i v) noexcept
-{
-    std::int32_t l[4];
-    std::memcpy(l, &v, sizeof l);
-    return static_cast<std::int64_t>(l[0]) + l[1] + l[2] + l[3];
-}
-#endif
-
 double sum(const std::int16_t *data, int n) noexcept
 {
-    std::int64_t s = 0;
-    int i = 0;
-#if defined(__SSE2__)
-    // Pairs of samples added by pmaddwd into int32 lanes (|pair| <= 65536);
-    // 8192 vectors add at most 2^29 to a lane before it is carried into s.
-    const __m128i ones = _mm_set1_epi16(1);
-    while (n - i >= 8) {
-        const int vectors = (n - i) / 8 < 8192 ? (n - i) / 8 : 8192;
-        __m128i acc = _mm_setzero_si128();
-        for (int v = 0; v < vectors; ++v, i += 8) {
-            acc = _mm_add_epi32(acc, _mm_madd_epi16(load8(data + i), ones));
-        }
-        s += lane_sum(acc);
-    }
-#endif
-    for (; i < n; ++i) {
-        s += data[i];
-    }
-    return static_cast<double>(s);
+    return static_cast<double>(short_kernel().sum(data, n));
 }
 
 template <typename T> T mean(const T *data, int n) noexcept
@@ -101,91 +88,6 @@ template <typename T> T mean(const T *data, int n) noexcept
     }
     return Element<T>::result(sum(data, n) / static_cast<double>(n));
 }
-
-// Largest (Greater = true) or smallest element; the result starts as element 0
-// and is replaced only by a strictly greater (smaller) one, so ties keep the
-// earlier element and a NaN, which compares false, never replaces it.
-template <typename T, bool Greater> T extreme(const T *data, int n) noexcept
-{
-    if (empty(data, n)) {
-        return T(0);
-    }
-    T best = data[0];
-    for (int i = 1; i < n; ++i) {
-        if (Greater ? data[i] > best : data[i] < best) {
-            best = data[i];
-        }
-    }
-    return best;
-}
-
-#if defined(__SSE2__)
-// For 16-bit samples equal values are identical, so the largest (smallest)
-// value may be found in any order: eight lanes at a time.
-template <bool Greater> std::int16_t extreme_short(const std::int16_t *data, int n) noexcept
-{
-    if (empty(data, n)) {
-        return 0;
-    }
-    if (n < 16) {
-        return extreme<std::int16_t, Greater>(data, n);
-    }
-    __m128i best = load8(data);
-    int i = 8;
-    for (; i + 8 <= n; i += 8) {
-        const __m128i v = load8(data + i);
-        best = Greater ? _mm_max_epi16(best, v) : _mm_min_epi16(best, v);
-    }
-    // The last (overlapping) vector covers the rest.
-    const __m128i v = load8(data + n - 8);
-    best = Greater ? _mm_max_epi16(best, v) : _mm_min_epi16(best, v);
-    std::int16_t lanes[8];
-    std::memcpy(lanes, &best, sizeof lanes);
-    return extreme<std::int16_t, Greater>(lanes, 8);
-}
-
-// The 16-bit magnitudes (-32768 stays -32768: 0 - (-32768) wraps back to it,
-// and max(x, -x) is then -32768) and their largest.
-std::int16_t largest_magnitude_short(const std::int16_t *data, int n) noexcept;
-#endif
-
-template <typename T> T largest_magnitude(const T *data, int n) noexcept
-{
-    if (empty(data, n)) {
-        return T(0);
-    }
-    T best = Element<T>::magnitude(data[0]);
-    for (int i = 1; i < n; ++i) {
-        const T m = Element<T>::magnitude(data[i]);
-        if (m > best) {
-            best = m;
-        }
-    }
-    return best;
-}
-
-#if defined(__SSE2__)
-std::int16_t largest_magnitude_short(const std::int16_t *data, int n) noexcept
-{
-    if (empty(data, n)) {
-        return 0;
-    }
-    if (n < 16) {
-        return largest_magnitude(data, n);
-    }
-    const __m128i zero = _mm_setzero_si128();
-    const auto magnitude = [zero](__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(zero, v)); };
-    __m128i best = magnitude(load8(data));
-    int i = 8;
-    for (; i + 8 <= n; i += 8) {
-        best = _mm_max_epi16(best, magnitude(load8(data + i)));
-    }
-    best = _mm_max_epi16(best, magnitude(load8(data + n - 8)));
-    std::int16_t lanes[8];
-    std::memcpy(lanes, &best, sizeof lanes);
-    return extreme<std::int16_t, true>(lanes, 8);
-}
-#endif
 
 // Population form about the mean of the element type (for 16-bit data the
 // truncated mean, so every deviation and square is an exact integer: d is
@@ -204,7 +106,6 @@ template <typename T> T deviation(const T *data, int n) noexcept
     return Element<T>::result(std::sqrt(s / static_cast<double>(n)));
 }
 
-#if defined(__SSE2__)
 // Sums of integers below 2^32 each: exact in double, in any order, as long as
 // every partial sum stays below 2^53, which n terms of at most 65535^2
 // guarantee for n <= 2^21 and of at most 32768^2 for n <= 2^23. Within those
@@ -212,46 +113,6 @@ template <typename T> T deviation(const T *data, int n) noexcept
 // bit; beyond them the definition's loops run as they are.
 constexpr int kExactDeviationCount = 1 << 21;
 constexpr int kExactSquareCount = 1 << 23;
-
-/*
- * The sum S of n samples and the sum Q of their squares, both exact, in one
- * pass. pmaddwd adds two samples (at most 2^16 in magnitude) and two squares
- * (at most 2^31, read as unsigned) into int32 lanes; 4096 vectors add at most
- * 2^29 to a sample lane before the lanes are carried into 64 bits, and the
- * squares are carried into 64-bit lanes at every vector.
- */
-void sum_and_squares_short(const std::int16_t *data, int n, std::int64_t *S,
-                           std::uint64_t *Q) noexcept
-{
-    std::int64_t s = 0;
-    std::uint64_t q = 0;
-    int i = 0;
-    const __m128i ones = _mm_set1_epi16(1);
-    const __m128i zero = _mm_setzero_si128();
-    while (n - i >= 8) {
-        const int vectors = (n - i) / 8 < 4096 ? (n - i) / 8 : 4096;
-        __m128i accS = _mm_setzero_si128(); // four int32 lanes
-        __m128i accQ = _mm_setzero_si128(); // two uint64 lanes
-        for (int v = 0; v < vectors; ++v, i += 8) {
-            const __m128i x = load8(data + i);
-            accS = _mm_add_epi32(accS, _mm_madd_epi16(x, ones));
-            const __m128i pairs = _mm_madd_epi16(x, x);
-            accQ = _mm_add_epi64(accQ, _mm_unpacklo_epi32(pairs, zero));
-            accQ = _mm_add_epi64(accQ, _mm_unpackhi_epi32(pairs, zero));
-        }
-        s += lane_sum(accS);
-        std::uint64_t l[2];
-        std::memcpy(l, &accQ, sizeof l);
-        q += l[0] + l[1];
-    }
-    for (; i < n; ++i) {
-        const std::int64_t x = data[i];
-        s += x;
-        q += static_cast<std::uint64_t>(x * x);
-    }
-    *S = s;
-    *Q = q;
-}
 
 /*
  * The standard deviation of n <= 2^21 samples from one pass. The mean is the
@@ -270,7 +131,7 @@ std::int16_t deviation_short(const std::int16_t *data, int n) noexcept
 {
     std::int64_t S = 0;
     std::uint64_t Q = 0;
-    sum_and_squares_short(data, n, &S, &Q);
+    short_kernel().sum_and_squares(data, n, &S, &Q);
     const std::int64_t m =
         krevlin::detail::to_short(static_cast<double>(S) / static_cast<double>(n));
     const std::int64_t deviations =
@@ -279,34 +140,11 @@ std::int16_t deviation_short(const std::int16_t *data, int n) noexcept
         std::sqrt(static_cast<double>(deviations) / static_cast<double>(n)));
 }
 
-// Sum of the squares x^2 of n <= 2^23 samples, exactly. pmaddwd adds the
-// squares of two samples into an int32 lane, at most 2 * 32768^2 = 2^31,
-// which fits the lane read as unsigned; the lanes are carried into 64 bits.
+// Sum of the squares x^2 of n <= 2^23 samples, exactly (at most 2^53).
 double squares_short(const std::int16_t *data, int n) noexcept
 {
-    std::uint64_t s = 0;
-    int i = 0;
-    const __m128i zero = _mm_setzero_si128();
-    while (n - i >= 8) {
-        const int vectors = (n - i) / 8 < 4096 ? (n - i) / 8 : 4096;
-        __m128i acc = _mm_setzero_si128(); // two uint64 lanes
-        for (int v = 0; v < vectors; ++v, i += 8) {
-            const __m128i x = load8(data + i);
-            const __m128i pairs = _mm_madd_epi16(x, x); // four uint32 lanes
-            acc = _mm_add_epi64(acc, _mm_unpacklo_epi32(pairs, zero));
-            acc = _mm_add_epi64(acc, _mm_unpackhi_epi32(pairs, zero));
-        }
-        std::uint64_t l[2];
-        std::memcpy(l, &acc, sizeof l);
-        s += l[0] + l[1];
-    }
-    for (; i < n; ++i) {
-        const std::int64_t x = data[i];
-        s += static_cast<std::uint64_t>(x * x);
-    }
-    return static_cast<double>(s);
+    return static_cast<double>(short_kernel().squares(data, n));
 }
-#endif
 
 template <typename T> T root_mean_square(const T *data, int n) noexcept
 {
@@ -337,11 +175,7 @@ double MATHLIB_avg_double(const double *dataIn, int pointNum) noexcept
 
 int16_t MATHLIB_max_short(const int16_t *dataIn, int pointNum) noexcept
 {
-#if defined(__SSE2__)
-    return extreme_short<true>(dataIn, pointNum);
-#else
-    return extreme<std::int16_t, true>(dataIn, pointNum);
-#endif
+    return empty(dataIn, pointNum) ? std::int16_t(0) : short_kernel().largest(dataIn, pointNum);
 }
 
 double MATHLIB_max_double(const double *dataIn, int pointNum) noexcept
@@ -352,11 +186,7 @@ double MATHLIB_max_double(const double *dataIn, int pointNum) noexcept
 
 int16_t MATHLIB_min_short(const int16_t *dataIn, int pointNum) noexcept
 {
-#if defined(__SSE2__)
-    return extreme_short<false>(dataIn, pointNum);
-#else
-    return extreme<std::int16_t, false>(dataIn, pointNum);
-#endif
+    return empty(dataIn, pointNum) ? std::int16_t(0) : short_kernel().smallest(dataIn, pointNum);
 }
 
 double MATHLIB_min_double(const double *dataIn, int pointNum) noexcept
@@ -367,11 +197,8 @@ double MATHLIB_min_double(const double *dataIn, int pointNum) noexcept
 
 int16_t MATHLIB_max_abs_short(const int16_t *dataIn, int pointNum) noexcept
 {
-#if defined(__SSE2__)
-    return largest_magnitude_short(dataIn, pointNum);
-#else
-    return largest_magnitude(dataIn, pointNum);
-#endif
+    return empty(dataIn, pointNum) ? std::int16_t(0)
+                                   : short_kernel().largest_magnitude(dataIn, pointNum);
 }
 
 double MATHLIB_max_abs_double(const double *dataIn, int pointNum) noexcept
@@ -382,11 +209,9 @@ double MATHLIB_max_abs_double(const double *dataIn, int pointNum) noexcept
 
 int16_t MATHLIB_std_short(const int16_t *dataIn, int pointNum) noexcept
 {
-#if defined(__SSE2__)
     if (!empty(dataIn, pointNum) && pointNum <= kExactDeviationCount) {
         return deviation_short(dataIn, pointNum);
     }
-#endif
     return deviation(dataIn, pointNum);
 }
 
@@ -397,12 +222,10 @@ double MATHLIB_std_double(const double *dataIn, int pointNum) noexcept
 
 int16_t MATHLIB_rms_short(const int16_t *dataIn, int pointNum) noexcept
 {
-#if defined(__SSE2__)
     if (!empty(dataIn, pointNum) && pointNum <= kExactSquareCount) {
         const double s = squares_short(dataIn, pointNum);
         return krevlin::detail::to_short(std::sqrt(s / static_cast<double>(pointNum)));
     }
-#endif
     return root_mean_square(dataIn, pointNum);
 }
 
@@ -412,3 +235,11 @@ double MATHLIB_rms_double(const double *dataIn, int pointNum) noexcept
 }
 
 } // extern "C"
+
+namespace krevlin {
+namespace detail {
+
+const VariantTable<ShortStatsKernel> kShortStatsVariants{kShortStatsRows};
+
+} // namespace detail
+} // namespace krevlin

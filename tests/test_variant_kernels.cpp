@@ -13,13 +13,16 @@
  * ends of the 16-bit range) in every lane of its blocks. The standard
  * deviation of 16-bit samples, formed from the exact sums of the samples and
  * of their squares in one pass, is held to the two-pass definition where the
- * truncated mean and the size of the sums decide it.
+ * truncated mean and the size of the sums decide it; every row of the 16-bit
+ * statistics' integer loops to the sums and running extremes one sample at a
+ * time, on the ends of the range and with the extreme in every position.
  */
 #include "MATH_matrix_computation.h"
 #include "MathLib_dataProcess_statistics.h"
 #include "Orvik_signalProcess.h"
 #include "detail/cpu_dispatch.h"
 #include "detail/gram_kernels.h"
+#include "detail/short_stats_kernels.h"
 #include "detail/signal_kernels.h"
 
 #include "test_util.h"
@@ -29,6 +32,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <random>
 #include <vector>
@@ -371,12 +375,84 @@ TEST(VariantKernels, StandardDeviationOfShortsFromOnePass)
     EXPECT_EQ(MATHLIB_std_short(cases[1].x.data(), 4), 7);
 }
 
+// Every row of the 16-bit statistics' loops against the sums and the running
+// extremes one sample at a time, for lengths around every vector and block of
+// vectors, on noise, on each end of the range alone (the largest sums) and
+// on both ends mixed; then with the extreme, and -32768 among magnitudes, in
+// every position of short arrays (inside a vector and in the last,
+// overlapping one).
+TEST(VariantKernels, ShortStatisticsEveryRowAndLength)
+{
+    const std::size_t size = 4096 * 16 * 2 + 40;
+    std::vector<std::vector<std::int16_t>> inputs = {
+        iq_samples(size, 21, false), iq_samples(size, 22, true),
+        std::vector<std::int16_t>(size, INT16_MIN), std::vector<std::int16_t>(size, INT16_MAX)};
+    const std::size_t lengths[] = {0,  1,  2,  7,  8,  9,  15, 16, 17, 31, 32, 33, 47, 48,
+                                   49, 63, 64, 65, 1000, 65536, 4096 * 8 + 3, 4096 * 16 + 5, size};
+    for (const Variant<krevlin::detail::ShortStatsKernel> &row :
+         krevlin::detail::kShortStatsVariants) {
+        if (!isa_supported(row.isa)) {
+            continue;
+        }
+        const krevlin::detail::ShortStatsKernel &k = row.entry;
+        for (const auto &x : inputs) {
+            for (std::size_t n : lengths) {
+                std::int64_t sum = 0;
+                std::uint64_t squares = 0;
+                for (std::size_t i = 0; i < n; ++i) {
+                    sum += x[i];
+                    squares += static_cast<std::uint64_t>(std::int64_t{x[i]} * x[i]);
+                }
+                const std::ptrdiff_t len = static_cast<std::ptrdiff_t>(n);
+                SCOPED_TRACE(testing::Message() << isa_name(row.isa) << " n " << n);
+                EXPECT_EQ(k.sum(x.data(), len), sum);
+                EXPECT_EQ(k.squares(x.data(), len), squares);
+                std::int64_t S = -1;
+                std::uint64_t Q = 1;
+                k.sum_and_squares(x.data(), len, &S, &Q);
+                EXPECT_EQ(S, sum);
+                EXPECT_EQ(Q, squares);
+                if (n == 0) {
+                    continue;
+                }
+                std::int16_t hi = x[0];
+                std::int16_t lo = x[0];
+                std::int16_t mag = x[0] == INT16_MIN ? x[0] : static_cast<std::int16_t>(std::abs(x[0]));
+                for (std::size_t i = 1; i < n; ++i) {
+                    hi = x[i] > hi ? x[i] : hi;
+                    lo = x[i] < lo ? x[i] : lo;
+                    const std::int16_t m =
+                        x[i] == INT16_MIN ? x[i] : static_cast<std::int16_t>(std::abs(x[i]));
+                    mag = m > mag ? m : mag;
+                }
+                EXPECT_EQ(k.largest(x.data(), len), hi);
+                EXPECT_EQ(k.smallest(x.data(), len), lo);
+                EXPECT_EQ(k.largest_magnitude(x.data(), len), mag);
+            }
+        }
+        for (std::ptrdiff_t n : {16, 17, 31, 32, 33, 47, 48, 63}) {
+            for (std::ptrdiff_t at = 0; at < n; ++at) {
+                std::vector<std::int16_t> v(static_cast<std::size_t>(n), 3);
+                v[static_cast<std::size_t>(at)] = -32768;
+                EXPECT_EQ(k.smallest(v.data(), n), -32768) << n << " at " << at;
+                EXPECT_EQ(k.largest_magnitude(v.data(), n), 3) << n << " at " << at;
+                v[static_cast<std::size_t>(at)] = -4;
+                EXPECT_EQ(k.largest_magnitude(v.data(), n), 4) << n << " at " << at;
+                v[static_cast<std::size_t>(at)] = 32767;
+                EXPECT_EQ(k.largest(v.data(), n), 32767) << n << " at " << at;
+            }
+        }
+    }
+}
+
 TEST(VariantKernels, EachTableRunsItsWidestSupportedRow)
 {
     EXPECT_EQ(&krevlin::detail::kGramVariants.pick(),
               widest_supported_row(krevlin::detail::kGramVariants));
     EXPECT_EQ(&krevlin::detail::kDemodIqVariants.pick(),
               widest_supported_row(krevlin::detail::kDemodIqVariants));
+    EXPECT_EQ(&krevlin::detail::kShortStatsVariants.pick(),
+              widest_supported_row(krevlin::detail::kShortStatsVariants));
 }
 
 } // namespace
