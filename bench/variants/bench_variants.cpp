@@ -4,7 +4,8 @@
  * side by side: the FIR filters (32 taps, forwards and in inverse time) in
  * nanoseconds per output, the demodulator and the amplitude/phase loop in
  * nanoseconds per sample, the normal equations' matrix of the calibration
- * (720 x 6, from 360 points) in microseconds per call. The rows come from the tables themselves
+ * (720 x 6, from 360 points) in microseconds per call, the integer loops of
+ * the 16-bit statistics in nanoseconds per sample. The rows come from the tables themselves
  * (detail/cpu_dispatch.h), so a new row appears here without an edit. The
  * exported functions run the row named "picked" in the output.
  *
@@ -12,6 +13,7 @@
  */
 #include "detail/fir_kernels.h"
 #include "detail/gram_kernels.h"
+#include "detail/short_stats_kernels.h"
 #include "detail/signal_kernels.h"
 #include "MATH_matrix_computation.h"
 
@@ -185,6 +187,37 @@ void demod_iq_scalar(benchmark::State &state)
     });
 }
 
+// The 16-bit statistics' loops over n samples, ns per sample: fn(row, data, n)
+// runs one of them.
+template <class Fn> auto short_stats(Fn fn)
+{
+    return [fn](const krevlin::detail::ShortStatsKernel &k) {
+        const krevlin::detail::ShortStatsKernel *kernel = &k;
+        return [fn, kernel](benchmark::State &state) {
+            const std::ptrdiff_t n = state.range(0);
+            const auto x = uniform<std::int16_t>(static_cast<std::size_t>(n), 8);
+            for (auto _ : state) {
+                benchmark::DoNotOptimize(fn(*kernel, x.data(), n));
+            }
+            per_item(state, static_cast<double>(n), "s/sample");
+        };
+    };
+}
+
+// Reading as many bytes from the same level of the memory hierarchy and
+// nothing else (the C library's memchr over zeros, for a byte it does not
+// find), ns per sample: the floor of every loop over the samples.
+void short_stats_read_floor(benchmark::State &state)
+{
+    const std::ptrdiff_t n = state.range(0);
+    const std::vector<std::int16_t> x(static_cast<std::size_t>(n), 0);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            std::memchr(x.data(), 1, static_cast<std::size_t>(n) * sizeof(std::int16_t)));
+    }
+    per_item(state, static_cast<double>(n), "s/sample");
+}
+
 // The calibration's design matrix (column-major, 2 points rows of
 // [I, Q, 0, 0, 1, 0] and [0, 0, I, Q, 0, 1]).
 std::vector<double> calibration_design(std::ptrdiff_t points)
@@ -252,6 +285,25 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("demod_iq/memory_floor", demod_iq_memory_floor)->Arg(65536);
     benchmark::RegisterBenchmark("demod_iq/scalar_by_phase", demod_iq_scalar)->Arg(65536);
     register_rows("demod_iq", krevlin::detail::kDemodIqVariants, 65536, demod_iq);
+    using krevlin::detail::ShortStatsKernel;
+    benchmark::RegisterBenchmark("short_stats/read_floor", short_stats_read_floor)->Arg(65536);
+    register_rows("short_sum", krevlin::detail::kShortStatsVariants, 65536,
+                  short_stats([](const ShortStatsKernel &k, const std::int16_t *x,
+                                 std::ptrdiff_t n) { return k.sum(x, n); }));
+    register_rows("short_sum_and_squares", krevlin::detail::kShortStatsVariants, 65536,
+                  short_stats([](const ShortStatsKernel &k, const std::int16_t *x,
+                                 std::ptrdiff_t n) {
+                      std::int64_t S = 0;
+                      std::uint64_t Q = 0;
+                      k.sum_and_squares(x, n, &S, &Q);
+                      return S + static_cast<std::int64_t>(Q);
+                  }));
+    register_rows("short_largest", krevlin::detail::kShortStatsVariants, 65536,
+                  short_stats([](const ShortStatsKernel &k, const std::int16_t *x,
+                                 std::ptrdiff_t n) { return k.largest(x, n); }));
+    register_rows("short_largest_magnitude", krevlin::detail::kShortStatsVariants, 65536,
+                  short_stats([](const ShortStatsKernel &k, const std::int16_t *x,
+                                 std::ptrdiff_t n) { return k.largest_magnitude(x, n); }));
     benchmark::RegisterBenchmark("gram_calibration/general_product", gram_general_product)->Arg(360);
     register_rows("gram_calibration", krevlin::detail::kGramVariants, 360, gram);
     benchmark::Initialize(&argc, argv);
