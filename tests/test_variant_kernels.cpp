@@ -39,7 +39,6 @@
 
 namespace {
 
-using krevlin::detail::Isa;
 using krevlin::detail::isa_name;
 using krevlin::detail::isa_supported;
 using krevlin::detail::Variant;
