@@ -5,6 +5,7 @@
 #include "MATH_matrix_computation.h"
 
 #include "MATH_required_interface.h"
+#include "detail/gram_kernels.h"
 #include "detail/lu_kernels.h"
 #include "detail/matrix_access.h"
 
@@ -248,6 +249,26 @@ static_assert(krevlin::detail::rows_in_order(kLuRows), "the baseline first, then
 
 } // namespace
 
+// A matrix's transpose times the matrix (the normal equations), half of the
+// symmetric result formed and mirrored, once for each instruction set of its
+// table (detail/gram_kernel.inc). An AVX-512 processor runs the AVX2 row: eight
+// lanes leave more of them idle on six columns than they gain.
+#define KREVLIN_KERNEL "detail/gram_kernel.inc"
+#define KREVLIN_KERNEL_AVX2 KREVLIN_KERNEL
+#include "detail/kernel_variants.h"
+
+namespace {
+
+constexpr krevlin::detail::Variant<krevlin::detail::GramKernel> kGramRows[] = {
+    {krevlin::detail::Isa::baseline, {gram_baseline::gram}},
+#if KREVLIN_X86_VARIANTS
+    {krevlin::detail::Isa::avx2, {gram_avx2::gram}},
+#endif
+};
+static_assert(krevlin::detail::rows_in_order(kGramRows), "the baseline first, then wider sets");
+
+} // namespace
+
 extern "C" {
 
 int MATH_matrix_create_new(MATH_DATA_MATRIX *matrix, int rowNum, int colNum) noexcept
@@ -438,6 +459,10 @@ int MATH_matrix_mul(const MATH_DATA_MATRIX *matrix1, const MATH_DATA_MATRIX *mat
     const ptrdiff_t inner = K > 0 ? K : 0; // an empty inner dimension gives zeros
     if (order == MAJOR_COL) {
         mul_a_col(a.data, b, o, R, inner, N);
+    } else if (bColMajor && a.data == b.data && R == N && N <= krevlin::detail::kGramMaxColumns) {
+        // matrix1 is matrix2's transpose (the same array read in the other
+        // order): the symmetric product, each element's sum as below.
+        krevlin::detail::kGramVariants.pick().gram(a.data, N, inner, o);
     } else if (bColMajor) {
         mul_a_row_b_col(a.data, b.data, o, R, inner, N);
     } else {
@@ -512,6 +537,7 @@ namespace krevlin {
 namespace detail {
 
 const VariantTable<LuKernel> kLuVariants{kLuRows};
+const VariantTable<GramKernel> kGramVariants{kGramRows};
 
 /*
  * Crout's method with implicit partial pivoting. Every element (i, c)

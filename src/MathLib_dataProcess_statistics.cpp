@@ -1,41 +1,61 @@
 /*
  * MathLib_dataProcess_statistics.cpp - statistics over 16-bit and double arrays.
  *
- * Each pair of typed functions is one template below with a thin exported
- * wrapper per element type. The element type fixes two things: how a double
- * result is returned (as is, or truncated into 16 bits) and how an absolute
- * value is formed (in 16 bits, where |-32768| stays -32768, or with fabs).
+ * The mean, deviation and RMS of either type are one template below with a
+ * thin exported wrapper per element type, which fixes how a double result is
+ * returned (as is, or truncated into 16 bits). The extremes of doubles are
+ * detail/extremes.h's running rule; the integer sums and extremes of 16-bit
+ * samples are the loops of detail/short_stats_kernel.inc (whose magnitude is
+ * formed in 16 bits, where |-32768| stays -32768).
  */
 #include "MathLib_dataProcess_statistics.h"
 
 #include "detail/extremes.h"
 #include "detail/short_conversion.h"
+#include "detail/short_stats_kernels.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+// The integer loops of the 16-bit statistics, once for each instruction set
+// of their table (detail/short_stats_kernel.inc). Their 16-bit lanes are not
+// widened by AVX-512F without BW: an AVX-512 processor runs the AVX2 row.
+#define KREVLIN_KERNEL "detail/short_stats_kernel.inc"
+#define KREVLIN_KERNEL_AVX2 KREVLIN_KERNEL
+#include "detail/kernel_variants.h"
 
 namespace {
+
+constexpr krevlin::detail::Variant<krevlin::detail::ShortStatsKernel> kShortStatsRows[] = {
+    {krevlin::detail::Isa::baseline,
+     {short_stats_baseline::sum, short_stats_baseline::squares,
+      short_stats_baseline::sum_and_squares, short_stats_baseline::largest,
+      short_stats_baseline::smallest, short_stats_baseline::largest_magnitude}},
+#if KREVLIN_X86_VARIANTS
+    {krevlin::detail::Isa::avx2,
+     {short_stats_avx2::sum, short_stats_avx2::squares, short_stats_avx2::sum_and_squares,
+      short_stats_avx2::largest, short_stats_avx2::smallest,
+      short_stats_avx2::largest_magnitude}},
+#endif
+};
+static_assert(krevlin::detail::rows_in_order(kShortStatsRows),
+              "the baseline first, then wider sets");
+
+const krevlin::detail::ShortStatsKernel &short_kernel() noexcept
+{
+    return krevlin::detail::kShortStatsVariants.pick();
+}
 
 template <typename T> struct Element;
 
 template <> struct Element<std::int16_t> {
     static std::int16_t result(double v) noexcept { return krevlin::detail::to_short(v); }
-    // The absolute value as a 16-bit number: -(-32768) wraps back to -32768.
-    static std::int16_t magnitude(std::int16_t x) noexcept
-    {
-        return x == INT16_MIN ? x : static_cast<std::int16_t>(x < 0 ? -x : x);
-    }
 };
 
 template <> struct Element<double> {
     static double result(double v) noexcept { return v; }
-    static double magnitude(double x) noexcept { return std::fabs(x); }
 };
 
 template <typename T> bool empty(const T *data, int n) noexcept
@@ -56,42 +76,9 @@ double sum(const double *data, int n) noexcept
 // The same sum of 16-bit samples: every partial sum is an integer of magnitude
 // at most 2^31 * 2^15 = 2^46 < 2^53, so the double sum in index order is exact
 // and equals the integer sum, which may be formed in any order.
-#if defined(__SSE2__)
-inline __m128i load8(const std::int16_t *p) noexcept
-{
-    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-}
-
-// Sum of four int32 lanes, each below 2^31 in magnitude, in 64 bits.
-inline std::int64_t lane_sum(__m128i v) noexcept
-{
-    std::int32_t l[4];
-    std::memcpy(l, &v, sizeof l);
-    return static_cast<std::int64_t>(l[0]) + l[1] + l[2] + l[3];
-}
-#endif
-
 double sum(const std::int16_t *data, int n) noexcept
 {
-    std::int64_t s = 0;
-    int i = 0;
-#if defined(__SSE2__)
-    // Pairs of samples added by pmaddwd into int32 lanes (|pair| <= 65536);
-    // 8192 vectors add at most 2^29 to a lane before it is carried into s.
-    const __m128i ones = _mm_set1_epi16(1);
-    while (n - i >= 8) {
-        const int vectors = (n - i) / 8 < 8192 ? (n - i) / 8 : 8192;
-        __m128i acc = _mm_setzero_si128();
-        for (int v = 0; v < vectors; ++v, i += 8) {
-            acc = _mm_add_epi32(acc, _mm_madd_epi16(load8(data + i), ones));
-        }
-        s += lane_sum(acc);
-    }
-#endif
-    for (; i < n; ++i) {
-        s += data[i];
-    }
-    return static_cast<double>(s);
+    return static_cast<double>(short_kernel().sum(data, n));
 }
 
 template <typename T> T mean(const T *data, int n) noexcept
@@ -101,91 +88,6 @@ template <typename T> T mean(const T *data, int n) noexcept
     }
     return Element<T>::result(sum(data, n) / static_cast<double>(n));
 }
-
-// Largest (Greater = true) or smallest element; the result starts as element 0
-// and is replaced only by a strictly greater (smaller) one, so ties keep the
-// earlier element and a NaN, which compares false, never replaces it.
-template <typename T, bool Greater> T extreme(const T *data, int n) noexcept
-{
-    if (empty(data, n)) {
-        return T(0);
-    }
-    T best = data[0];
-    for (int i = 1; i < n; ++i) {
-        if (Greater ? data[i] > best : data[i] < best) {
-            best = data[i];
-        }
-    }
-    return best;
-}
-
-#if defined(__SSE2__)
-// For 16-bit samples equal values are identical, so the largest (smallest)
-// value may be found in any order: eight lanes at a time.
-template <bool Greater> std::int16_t extreme_short(const std::int16_t *data, int n) noexcept
-{
-    if (empty(data, n)) {
-        return 0;
-    }
-    if (n < 16) {
-        return extreme<std::int16_t, Greater>(data, n);
-    }
-    __m128i best = load8(data);
-    int i = 8;
-    for (; i + 8 <= n; i += 8) {
-        const __m128i v = load8(data + i);
-        best = Greater ? _mm_max_epi16(best, v) : _mm_min_epi16(best, v);
-    }
-    // The last (overlapping) vector covers the rest.
-    const __m128i v = load8(data + n - 8);
-    best = Greater ? _mm_max_epi16(best, v) : _mm_min_epi16(best, v);
-    std::int16_t lanes[8];
-    std::memcpy(lanes, &best, sizeof lanes);
-    return extreme<std::int16_t, Greater>(lanes, 8);
-}
-
-// The 16-bit magnitudes (-32768 stays -32768: 0 - (-32768) wraps back to it,
-// and max(x, -x) is then -32768) and their largest.
-std::int16_t largest_magnitude_short(const std::int16_t *data, int n) noexcept;
-#endif
-
-template <typename T> T largest_magnitude(const T *data, int n) noexcept
-{
-    if (empty(data, n)) {
-        return T(0);
-    }
-    T best = Element<T>::magnitude(data[0]);
-    for (int i = 1; i < n; ++i) {
-        const T m = Element<T>::magnitude(data[i]);
-        if (m > best) {
-            best = m;
-        }
-    }
-    return best;
-}
-
-#if defined(__SSE2__)
-std::int16_t largest_magnitude_short(const std::int16_t *data, int n) noexcept
-{
-    if (empty(data, n)) {
-        return 0;
-    }
-    if (n < 16) {
-        return largest_magnitude(data, n);
-    }
-    const __m128i zero = _mm_setzero_si128();
-    const auto magnitude = [zero](__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(zero, v)); };
-    __m128i best = magnitude(load8(data));
-    int i = 8;
-    for (; i + 8 <= n; i += 8) {
-        best = _mm_max_epi16(best, magnitude(load8(data + i)));
-    }
-    best = _mm_max_epi16(best, magnitude(load8(data + n - 8)));
-    std::int16_t lanes[8];
-    std::memcpy(lanes, &best, sizeof lanes);
-    return extreme<std::int16_t, true>(lanes, 8);
-}
-#endif
 
 // Population form about the mean of the element type (for 16-bit data the
 // truncated mean, so every deviation and square is an exact integer: d is
@@ -204,7 +106,6 @@ template <typename T> T deviation(const T *data, int n) noexcept
     return Element<T>::result(std::sqrt(s / static_cast<double>(n)));
 }
 
-#if defined(__SSE2__)
 // Sums of integers below 2^32 each: exact in double, in any order, as long as
 // every partial sum stays below 2^53, which n terms of at most 65535^2
 // guarantee for n <= 2^21 and of at most 32768^2 for n <= 2^23. Within those
@@ -213,75 +114,37 @@ template <typename T> T deviation(const T *data, int n) noexcept
 constexpr int kExactDeviationCount = 1 << 21;
 constexpr int kExactSquareCount = 1 << 23;
 
-// Eight int16 lanes as two vectors of four int32.
-inline void widen(__m128i v, __m128i *lo, __m128i *hi) noexcept
+/*
+ * The standard deviation of n <= 2^21 samples from one pass. The mean is the
+ * definition's: the exact sum S (the index-order double sum of integers below
+ * 2^46 is exact) divided by n and truncated, an integer m. The sum of the
+ * squared deviations about it is then, as an identity of integers,
+ * sum (x - m)^2 = Q - 2 m S + n m^2; every term fits 64 bits (Q <= 2^21 *
+ * 2^30, |2 m S| <= 2 * 2^15 * 2^36, n m^2 <= 2^51), and the result, below
+ * 2^21 * 65535^2 < 2^53, converts to double exactly. The definition's
+ * index-order double sum of the same squares is exact too (each square an
+ * integer below 2^32, each partial sum an integer below 2^53), so both are the
+ * same double, and the division, the square root and the truncation that
+ * follow are the definition's.
+ */
+std::int16_t deviation_short(const std::int16_t *data, int n) noexcept
 {
-    *lo = _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16);
-    *hi = _mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16);
+    std::int64_t S = 0;
+    std::uint64_t Q = 0;
+    short_kernel().sum_and_squares(data, n, &S, &Q);
+    const std::int64_t m =
+        krevlin::detail::to_short(static_cast<double>(S) / static_cast<double>(n));
+    const std::int64_t deviations =
+        static_cast<std::int64_t>(Q) - 2 * m * S + static_cast<std::int64_t>(n) * m * m;
+    return krevlin::detail::to_short(
+        std::sqrt(static_cast<double>(deviations) / static_cast<double>(n)));
 }
 
-// Sum of the squared deviations (x - m)^2 of n <= 2^21 samples, exactly.
-double squared_deviations_short(const std::int16_t *data, int n, double m) noexcept
-{
-    const __m128i mv = _mm_set1_epi32(static_cast<int>(m));
-    __m128d acc[4] = {_mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd()};
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        __m128i lo;
-        __m128i hi;
-        widen(load8(data + i), &lo, &hi);
-        lo = _mm_sub_epi32(lo, mv); // |x - m| <= 65535
-        hi = _mm_sub_epi32(hi, mv);
-        const __m128d d0 = _mm_cvtepi32_pd(lo);
-        const __m128d d1 = _mm_cvtepi32_pd(_mm_unpackhi_epi64(lo, lo));
-        const __m128d d2 = _mm_cvtepi32_pd(hi);
-        const __m128d d3 = _mm_cvtepi32_pd(_mm_unpackhi_epi64(hi, hi));
-        acc[0] = _mm_add_pd(acc[0], _mm_mul_pd(d0, d0));
-        acc[1] = _mm_add_pd(acc[1], _mm_mul_pd(d1, d1));
-        acc[2] = _mm_add_pd(acc[2], _mm_mul_pd(d2, d2));
-        acc[3] = _mm_add_pd(acc[3], _mm_mul_pd(d3, d3));
-    }
-    double lanes[8];
-    std::memcpy(lanes, acc, sizeof lanes);
-    double s = 0.0;
-    for (const double v : lanes) {
-        s += v;
-    }
-    for (; i < n; ++i) {
-        const double d = static_cast<double>(data[i]) - m;
-        s += d * d;
-    }
-    return s;
-}
-
-// Sum of the squares x^2 of n <= 2^23 samples, exactly. pmaddwd adds the
-// squares of two samples into an int32 lane, at most 2 * 32768^2 = 2^31,
-// which fits the lane read as unsigned; the lanes are carried into 64 bits.
+// Sum of the squares x^2 of n <= 2^23 samples, exactly (at most 2^53).
 double squares_short(const std::int16_t *data, int n) noexcept
 {
-    std::uint64_t s = 0;
-    int i = 0;
-    const __m128i zero = _mm_setzero_si128();
-    while (n - i >= 8) {
-        const int vectors = (n - i) / 8 < 4096 ? (n - i) / 8 : 4096;
-        __m128i acc = _mm_setzero_si128(); // two uint64 lanes
-        for (int v = 0; v < vectors; ++v, i += 8) {
-            const __m128i x = load8(data + i);
-            const __m128i pairs = _mm_madd_epi16(x, x); // four uint32 lanes
-            acc = _mm_add_epi64(acc, _mm_unpacklo_epi32(pairs, zero));
-            acc = _mm_add_epi64(acc, _mm_unpackhi_epi32(pairs, zero));
-        }
-        std::uint64_t l[2];
-        std::memcpy(l, &acc, sizeof l);
-        s += l[0] + l[1];
-    }
-    for (; i < n; ++i) {
-        const std::int64_t x = data[i];
-        s += static_cast<std::uint64_t>(x * x);
-    }
-    return static_cast<double>(s);
+    return static_cast<double>(short_kernel().squares(data, n));
 }
-#endif
 
 template <typename T> T root_mean_square(const T *data, int n) noexcept
 {
@@ -312,11 +175,7 @@ double MATHLIB_avg_double(const double *dataIn, int pointNum) noexcept
 
 int16_t MATHLIB_max_short(const int16_t *dataIn, int pointNum) noexcept
 {
-#if defined(__SSE2__)
-    return extreme_short<true>(dataIn, pointNum);
-#else
-    return extreme<std::int16_t, true>(dataIn, pointNum);
-#endif
+    return empty(dataIn, pointNum) ? std::int16_t(0) : short_kernel().largest(dataIn, pointNum);
 }
 
 double MATHLIB_max_double(const double *dataIn, int pointNum) noexcept
@@ -327,11 +186,7 @@ double MATHLIB_max_double(const double *dataIn, int pointNum) noexcept
 
 int16_t MATHLIB_min_short(const int16_t *dataIn, int pointNum) noexcept
 {
-#if defined(__SSE2__)
-    return extreme_short<false>(dataIn, pointNum);
-#else
-    return extreme<std::int16_t, false>(dataIn, pointNum);
-#endif
+    return empty(dataIn, pointNum) ? std::int16_t(0) : short_kernel().smallest(dataIn, pointNum);
 }
 
 double MATHLIB_min_double(const double *dataIn, int pointNum) noexcept
@@ -342,11 +197,8 @@ double MATHLIB_min_double(const double *dataIn, int pointNum) noexcept
 
 int16_t MATHLIB_max_abs_short(const int16_t *dataIn, int pointNum) noexcept
 {
-#if defined(__SSE2__)
-    return largest_magnitude_short(dataIn, pointNum);
-#else
-    return largest_magnitude(dataIn, pointNum);
-#endif
+    return empty(dataIn, pointNum) ? std::int16_t(0)
+                                   : short_kernel().largest_magnitude(dataIn, pointNum);
 }
 
 double MATHLIB_max_abs_double(const double *dataIn, int pointNum) noexcept
@@ -357,13 +209,9 @@ double MATHLIB_max_abs_double(const double *dataIn, int pointNum) noexcept
 
 int16_t MATHLIB_std_short(const int16_t *dataIn, int pointNum) noexcept
 {
-#if defined(__SSE2__)
     if (!empty(dataIn, pointNum) && pointNum <= kExactDeviationCount) {
-        const double m = static_cast<double>(mean(dataIn, pointNum));
-        const double s = squared_deviations_short(dataIn, pointNum, m);
-        return krevlin::detail::to_short(std::sqrt(s / static_cast<double>(pointNum)));
+        return deviation_short(dataIn, pointNum);
     }
-#endif
     return deviation(dataIn, pointNum);
 }
 
@@ -374,12 +222,10 @@ double MATHLIB_std_double(const double *dataIn, int pointNum) noexcept
 
 int16_t MATHLIB_rms_short(const int16_t *dataIn, int pointNum) noexcept
 {
-#if defined(__SSE2__)
     if (!empty(dataIn, pointNum) && pointNum <= kExactSquareCount) {
         const double s = squares_short(dataIn, pointNum);
         return krevlin::detail::to_short(std::sqrt(s / static_cast<double>(pointNum)));
     }
-#endif
     return root_mean_square(dataIn, pointNum);
 }
 
@@ -389,3 +235,11 @@ double MATHLIB_rms_double(const double *dataIn, int pointNum) noexcept
 }
 
 } // extern "C"
+
+namespace krevlin {
+namespace detail {
+
+const VariantTable<ShortStatsKernel> kShortStatsVariants{kShortStatsRows};
+
+} // namespace detail
+} // namespace krevlin

@@ -120,13 +120,25 @@ constexpr krevlin::detail::Variant<krevlin::detail::DemodKernel> kDemodRows[] = 
 };
 static_assert(krevlin::detail::rows_in_order(kDemodRows), "the baseline first, then wider sets");
 
-// Halved differences of two samples: |difference| <= 65535, so the halves,
-// truncated toward zero, always fit 16 bits.
-inline void store_iq(std::int16_t *outI, std::int16_t *outQ, int i, int dI, int dQ) noexcept
-{
-    outI[i] = static_cast<std::int16_t>(dI / 2);
-    outQ[i] = static_cast<std::int16_t>(dQ / 2);
-}
+} // namespace
+
+// Demodulation of a carrier sampled four times a period: the loop once for
+// each instruction set of its table (see detail/demod_iq_kernel.inc). Its
+// lanes are 16 bits wide, which AVX-512F without BW does not widen: an
+// AVX-512 processor runs the AVX2 row.
+#define KREVLIN_KERNEL "detail/demod_iq_kernel.inc"
+#define KREVLIN_KERNEL_AVX2 KREVLIN_KERNEL
+#include "detail/kernel_variants.h"
+
+namespace {
+
+constexpr krevlin::detail::Variant<krevlin::detail::DemodIqKernel> kDemodIqRows[] = {
+    {krevlin::detail::Isa::baseline, {demod_iq_baseline::outputs}},
+#if KREVLIN_X86_VARIANTS
+    {krevlin::detail::Isa::avx2, {demod_iq_avx2::outputs}},
+#endif
+};
+static_assert(krevlin::detail::rows_in_order(kDemodIqRows), "the baseline first, then wider sets");
 
 int clamp_count(int pointNum) noexcept
 {
@@ -140,6 +152,7 @@ namespace detail {
 
 const VariantTable<DemodKernel> kDemodVariants{kDemodRows};
 const VariantTable<Iq2apKernel> kIq2apVariants{kIq2apRows};
+const VariantTable<DemodIqKernel> kDemodIqVariants{kDemodIqRows};
 
 namespace {
 
@@ -334,42 +347,9 @@ int ORVIK_rfDemod_IQ(const int16_t *rawDataBuf, int pointNum, int16_t *IOutBuf,
         return -1;
     }
     // theta_n = n pi / 2: the four phases of the output index pick the
-    // differences; taken four outputs at a time.
+    // halved differences (detail/demod_iq_kernel.inc).
     const int last = pointNum - 4;
-    int i = 0;
-    for (; i + 3 <= last; i += 4) {
-        const int r0 = rawDataBuf[i];
-        const int r1 = rawDataBuf[i + 1];
-        const int r2 = rawDataBuf[i + 2];
-        const int r3 = rawDataBuf[i + 3];
-        const int r4 = rawDataBuf[i + 4];
-        const int r5 = rawDataBuf[i + 5];
-        const int r6 = rawDataBuf[i + 6];
-        store_iq(IOutBuf, QOutBuf, i, r0 - r2, r1 - r3);
-        store_iq(IOutBuf, QOutBuf, i + 1, r4 - r2, r1 - r3);
-        store_iq(IOutBuf, QOutBuf, i + 2, r4 - r2, r5 - r3);
-        store_iq(IOutBuf, QOutBuf, i + 3, r4 - r6, r5 - r3);
-    }
-    for (; i <= last; ++i) {
-        const int r0 = rawDataBuf[i];
-        const int r1 = rawDataBuf[i + 1];
-        const int r2 = rawDataBuf[i + 2];
-        const int r3 = rawDataBuf[i + 3];
-        switch (i & 3) {
-        case 0:
-            store_iq(IOutBuf, QOutBuf, i, r0 - r2, r1 - r3);
-            break;
-        case 1:
-            store_iq(IOutBuf, QOutBuf, i, r3 - r1, r0 - r2);
-            break;
-        case 2:
-            store_iq(IOutBuf, QOutBuf, i, r2 - r0, r3 - r1);
-            break;
-        default:
-            store_iq(IOutBuf, QOutBuf, i, r1 - r3, r2 - r0);
-            break;
-        }
-    }
+    krevlin::detail::kDemodIqVariants.pick().outputs(rawDataBuf, last, IOutBuf, QOutBuf);
     // The last three outputs copy the last one formed.
     for (int k = last + 1; k < pointNum; ++k) {
         IOutBuf[k] = IOutBuf[last];

@@ -128,20 +128,8 @@ double plain_vector_phase(double I, double Q)
     return Q > 0.0 ? std::atan(Q / I) + kPi : std::atan(Q / I) - kPi;
 }
 
-// By whole turns, one step at a time (the values used here are moderate).
-double plain_norm_phase(double pha, double hi, double lo)
-{
-    double r = pha;
-    while (r > hi || r < lo) {
-        if (r > hi) {
-            r = r - 360.0;
-        }
-        if (r < lo) {
-            r = r + 360.0;
-        }
-    }
-    return r;
-}
+// By whole turns, one step at a time (the values used here are moderate; reference.h).
+constexpr auto plain_norm_phase = krevref::norm_phase_by_turns;
 
 void plain_iq2ap(const std::int16_t *wfI, const std::int16_t *wfQ, int count, double ampScale,
                  double phaOffset_deg, double *amp, double *pha)

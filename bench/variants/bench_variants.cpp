@@ -3,19 +3,25 @@
  * Every row of the kernels' tables of variants that this processor runs,
  * side by side: the FIR filters (32 taps, forwards and in inverse time) in
  * nanoseconds per output, the demodulator and the amplitude/phase loop in
- * nanoseconds per sample. The rows come from the tables themselves
+ * nanoseconds per sample, the normal equations' matrix of the calibration
+ * (720 x 6, from 360 points) in microseconds per call, the integer loops of
+ * the 16-bit statistics in nanoseconds per sample. The rows come from the tables themselves
  * (detail/cpu_dispatch.h), so a new row appears here without an edit. The
  * exported functions run the row named "picked" in the output.
  *
  *   build/default/bench/krevlin_bench_variants --benchmark_filter=fir
  */
 #include "detail/fir_kernels.h"
+#include "detail/gram_kernels.h"
+#include "detail/short_stats_kernels.h"
 #include "detail/signal_kernels.h"
+#include "MATH_matrix_computation.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <type_traits>
@@ -127,6 +133,145 @@ auto iq2ap(const krevlin::detail::Iq2apKernel &k)
     };
 }
 
+// One pass of demodulate(raw, n, I, Q) over n samples of a carrier sampled
+// four times a period, ns per sample.
+template <class Demodulate> void time_demod_iq(benchmark::State &state, Demodulate demodulate)
+{
+    const std::ptrdiff_t n = state.range(0);
+    const auto raw = uniform<std::int16_t>(static_cast<std::size_t>(n), 7);
+    std::vector<std::int16_t> I(raw.size());
+    std::vector<std::int16_t> Q(raw.size());
+    for (auto _ : state) {
+        demodulate(raw.data(), n, I.data(), Q.data());
+        benchmark::DoNotOptimize(I.data());
+        benchmark::DoNotOptimize(Q.data());
+        benchmark::ClobberMemory();
+    }
+    per_item(state, static_cast<double>(n), "s/sample");
+}
+
+// A row of the quarter-period demodulator's table.
+auto demod_iq(const krevlin::detail::DemodIqKernel &k)
+{
+    const auto fn = k.outputs;
+    return [fn](benchmark::State &state) {
+        time_demod_iq(state, [fn](const std::int16_t *raw, std::ptrdiff_t n, std::int16_t *I,
+                                  std::int16_t *Q) { fn(raw, n - 4, I, Q); });
+    };
+}
+
+// Its memory traffic alone: the samples copied into both outputs (2 bytes
+// read, 4 written a sample, as the loop).
+void demod_iq_memory_floor(benchmark::State &state)
+{
+    time_demod_iq(state, [](const std::int16_t *raw, std::ptrdiff_t n, std::int16_t *I,
+                            std::int16_t *Q) {
+        std::memcpy(I, raw, static_cast<std::size_t>(n) * sizeof(std::int16_t));
+        std::memcpy(Q, raw, static_cast<std::size_t>(n) * sizeof(std::int16_t));
+    });
+}
+
+// The same outputs one at a time by the phase of their index, in plain
+// integers (the form the table replaced).
+void demod_iq_scalar(benchmark::State &state)
+{
+    time_demod_iq(state, [](const std::int16_t *r, std::ptrdiff_t n, std::int16_t *I,
+                            std::int16_t *Q) {
+        for (std::ptrdiff_t i = 0; i + 3 < n; ++i) {
+            const int p = static_cast<int>(i & 3);
+            const int d0 = r[i] - r[i + 2];
+            const int d1 = r[i + 1] - r[i + 3];
+            I[i] = static_cast<std::int16_t>((p == 0 ? d0 : p == 1 ? -d1 : p == 2 ? -d0 : d1) / 2);
+            Q[i] = static_cast<std::int16_t>((p == 0 ? d1 : p == 1 ? d0 : p == 2 ? -d1 : -d0) / 2);
+        }
+    });
+}
+
+// The 16-bit statistics' loops over n samples, ns per sample: fn(row, data, n)
+// runs one of them.
+template <class Fn> auto short_stats(Fn fn)
+{
+    return [fn](const krevlin::detail::ShortStatsKernel &k) {
+        const krevlin::detail::ShortStatsKernel *kernel = &k;
+        return [fn, kernel](benchmark::State &state) {
+            const std::ptrdiff_t n = state.range(0);
+            const auto x = uniform<std::int16_t>(static_cast<std::size_t>(n), 8);
+            for (auto _ : state) {
+                benchmark::DoNotOptimize(fn(*kernel, x.data(), n));
+            }
+            per_item(state, static_cast<double>(n), "s/sample");
+        };
+    };
+}
+
+// Reading as many bytes from the same level of the memory hierarchy and
+// nothing else (the C library's memchr over zeros, for a byte it does not
+// find), ns per sample: the floor of every loop over the samples.
+void short_stats_read_floor(benchmark::State &state)
+{
+    const std::ptrdiff_t n = state.range(0);
+    const std::vector<std::int16_t> x(static_cast<std::size_t>(n), 0);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            std::memchr(x.data(), 1, static_cast<std::size_t>(n) * sizeof(std::int16_t)));
+    }
+    per_item(state, static_cast<double>(n), "s/sample");
+}
+
+// The calibration's design matrix (column-major, 2 points rows of
+// [I, Q, 0, 0, 1, 0] and [0, 0, I, Q, 0, 1]).
+std::vector<double> calibration_design(std::ptrdiff_t points)
+{
+    const std::ptrdiff_t rows = 2 * points;
+    const auto v = uniform<double>(static_cast<std::size_t>(2 * points), 6);
+    std::vector<double> a(static_cast<std::size_t>(rows * 6), 0.0);
+    for (std::ptrdiff_t i = 0; i < points; ++i) {
+        a[2 * i + 0 * rows] = v[2 * i];
+        a[2 * i + 1 * rows] = v[2 * i + 1];
+        a[2 * i + 4 * rows] = 1.0;
+        a[2 * i + 1 + 2 * rows] = v[2 * i];
+        a[2 * i + 1 + 3 * rows] = v[2 * i + 1];
+        a[2 * i + 1 + 5 * rows] = 1.0;
+    }
+    return a;
+}
+
+// The same product by the general dot-product tiles (the transpose a view of
+// a copy of the matrix, so the symmetric kernel is not chosen), per call:
+// what every row of the table is measured against.
+void gram_general_product(benchmark::State &state)
+{
+    const int points = static_cast<int>(state.range(0));
+    std::vector<double> a = calibration_design(points);
+    std::vector<double> copy = a;
+    std::vector<double> o(36);
+    MATH_DATA_MATRIX A = {2 * points, 6, MAJOR_COL, copy.data()};
+    MATH_DATA_MATRIX At = {6, 2 * points, MAJOR_ROW, a.data()};
+    MATH_DATA_MATRIX O = {6, 6, MAJOR_COL, o.data()};
+    for (auto _ : state) {
+        MATH_matrix_mul(&At, &A, &O);
+        benchmark::DoNotOptimize(o.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+// The normal equations' matrix a^T a of the calibration's design matrix, per call.
+auto gram(const krevlin::detail::GramKernel &k)
+{
+    const auto fn = k.gram;
+    return [fn](benchmark::State &state) {
+        const std::ptrdiff_t points = state.range(0);
+        const std::ptrdiff_t rows = 2 * points;
+        const std::vector<double> a = calibration_design(points);
+        std::vector<double> o(36);
+        for (auto _ : state) {
+            fn(a.data(), 6, rows, o.data());
+            benchmark::DoNotOptimize(o.data());
+            benchmark::ClobberMemory();
+        }
+    };
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -137,6 +282,30 @@ int main(int argc, char **argv)
     }
     register_rows("demod", krevlin::detail::kDemodVariants, 65536, demod);
     register_rows("iq2ap", krevlin::detail::kIq2apVariants, 65536, iq2ap);
+    benchmark::RegisterBenchmark("demod_iq/memory_floor", demod_iq_memory_floor)->Arg(65536);
+    benchmark::RegisterBenchmark("demod_iq/scalar_by_phase", demod_iq_scalar)->Arg(65536);
+    register_rows("demod_iq", krevlin::detail::kDemodIqVariants, 65536, demod_iq);
+    using krevlin::detail::ShortStatsKernel;
+    benchmark::RegisterBenchmark("short_stats/read_floor", short_stats_read_floor)->Arg(65536);
+    register_rows("short_sum", krevlin::detail::kShortStatsVariants, 65536,
+                  short_stats([](const ShortStatsKernel &k, const std::int16_t *x,
+                                 std::ptrdiff_t n) { return k.sum(x, n); }));
+    register_rows("short_sum_and_squares", krevlin::detail::kShortStatsVariants, 65536,
+                  short_stats([](const ShortStatsKernel &k, const std::int16_t *x,
+                                 std::ptrdiff_t n) {
+                      std::int64_t S = 0;
+                      std::uint64_t Q = 0;
+                      k.sum_and_squares(x, n, &S, &Q);
+                      return S + static_cast<std::int64_t>(Q);
+                  }));
+    register_rows("short_largest", krevlin::detail::kShortStatsVariants, 65536,
+                  short_stats([](const ShortStatsKernel &k, const std::int16_t *x,
+                                 std::ptrdiff_t n) { return k.largest(x, n); }));
+    register_rows("short_largest_magnitude", krevlin::detail::kShortStatsVariants, 65536,
+                  short_stats([](const ShortStatsKernel &k, const std::int16_t *x,
+                                 std::ptrdiff_t n) { return k.largest_magnitude(x, n); }));
+    benchmark::RegisterBenchmark("gram_calibration/general_product", gram_general_product)->Arg(360);
+    register_rows("gram_calibration", krevlin::detail::kGramVariants, 360, gram);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

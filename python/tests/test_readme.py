@@ -43,6 +43,8 @@ NOT_RUN_HERE = {
     "cmake -S . -B build -DCMAKE_BUILD_TYPE=Release && cmake --build build":
         "the packager's build: ./run newcomer and ./run plain in CI",
     "cmake --build build/default ": "the build itself; the check is the test docs.reference",
+    "echo 'EPICS_BASE = ": "needs a built EPICS base; the test epics.ioc builds the module and "
+        "drives the example IOC",
 }
 
 

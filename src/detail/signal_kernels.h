@@ -34,9 +34,18 @@ struct Iq2apKernel {
                   double *wfAmp, double *wfPha_deg) noexcept;
 };
 
-/* The variants of both loops (Orvik_signalProcess.cpp). */
+/* One variant of the demodulation of a carrier sampled four times a period
+ * (detail/demod_iq_kernel.inc): outputs 0 .. last >= 0 of raw, which holds
+ * last + 4 samples. */
+struct DemodIqKernel {
+    void (*outputs)(const std::int16_t *raw, std::ptrdiff_t last, std::int16_t *outI,
+                    std::int16_t *outQ) noexcept;
+};
+
+/* The variants of the three loops (Orvik_signalProcess.cpp). */
 extern const VariantTable<DemodKernel> kDemodVariants;
 extern const VariantTable<Iq2apKernel> kIq2apVariants;
+extern const VariantTable<DemodIqKernel> kDemodIqVariants;
 
 /* The windowed demodulator on pointNum >= 1 samples with demodIdCur >= 0
  * (reduced modulo 14), with the loop of kernel (a row of kDemodVariants that
