@@ -14,6 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -474,10 +478,15 @@ TEST_F(ToolTest, DemodFullPrecisionAtThreeFourteenthsMatchesTheLibrary)
     RecordRun ref = record_road(raw, 100, 200, 1600, 39200, 5e-5, -25, 4);
     double aI, aQ, aA, aP;
     ASSERT_EQ(KREV_RFWaveformAvgFull(ref.wf.get(), &aI, &aQ, &aA, &aP), 0);
-    EXPECT_EQ(text_number(r.out, "avgDataI"), aI);
-    EXPECT_EQ(text_number(r.out, "avgDataQ"), aQ);
-    EXPECT_EQ(text_number(r.out, "avgDataAmp"), aA);
-    EXPECT_EQ(text_number(r.out, "avgDataPha_deg"), aP);
+    EXPECT_EQ(text_number(r.out, "fullI"), aI);
+    EXPECT_EQ(text_number(r.out, "fullQ"), aQ);
+    EXPECT_EQ(text_number(r.out, "fullAmp"), aA);
+    EXPECT_EQ(text_number(r.out, "fullPha_deg"), aP);
+    // The record road's own values keep their names beside them.
+    EXPECT_EQ(text_number(r.out, "avgDataI"), ref.wf->avgDataI);
+    EXPECT_EQ(text_number(r.out, "avgDataQ"), ref.wf->avgDataQ);
+    EXPECT_EQ(text_number(r.out, "avgDataAmp"), ref.wf->avgDataAmp);
+    EXPECT_EQ(text_number(r.out, "avgDataPha_deg"), ref.wf->avgDataPha_deg);
     // The sine fit over the window's samples 140 .. 4059.
     double fI, fQ, fOff, fRms;
     ASSERT_EQ(KREV_fitSine_short(raw.data() + 140, 3920, 3, 14, 140 + 4, &fI, &fQ, &fOff, &fRms), 0);
@@ -528,8 +537,10 @@ TEST_F(ToolTest, DemodFullPrecisionAtAnotherIfOnArrays)
         sI += I[static_cast<std::size_t>(i)];
         sQ += Q[static_cast<std::size_t>(i)];
     }
-    EXPECT_NEAR(json_number(r.out, "avgDataI"), static_cast<double>(sI / (n - 500)), 1e-9);
-    EXPECT_NEAR(json_number(r.out, "avgDataQ"), static_cast<double>(sQ / (n - 500)), 1e-9);
+    // No record at 7/33: the full-precision means only, under their own keys.
+    EXPECT_EQ(r.out.find("avgData"), std::string::npos) << r.out;
+    EXPECT_NEAR(json_number(r.out, "fullI"), static_cast<double>(sI / (n - 500)), 1e-9);
+    EXPECT_NEAR(json_number(r.out, "fullQ"), static_cast<double>(sQ / (n - 500)), 1e-9);
     double fI, fQ, fOff, fRms;
     ASSERT_EQ(KREV_fitSine_short(raw.data() + 500, n - 500, 7, 33, (5 + 500) % 33, &fI, &fQ, &fOff,
                                  &fRms), 0);
@@ -540,7 +551,7 @@ TEST_F(ToolTest, DemodFullPrecisionAtAnotherIfOnArrays)
     // The carrier: I = 9000 cos(0.5), Q = 9000 sin(0.5) (A cos(theta - phi)).
     EXPECT_NEAR(fI, 9000 * std::cos(0.5), 1.0);
     EXPECT_NEAR(fQ, 9000 * std::sin(0.5), 1.0);
-    EXPECT_NEAR(json_number(r.out, "avgDataAmp"), 9000, 1.0);
+    EXPECT_NEAR(json_number(r.out, "fullAmp"), 9000, 1.0);
 }
 
 TEST_F(ToolTest, DemodFullPrecisionShortWindowHasNoFit)
@@ -725,7 +736,8 @@ TEST_F(ToolTest, CircleMethodsMatchTheLibrary)
         EXPECT_EQ(r.out, "");
     }
     const Outcome bad = run({"circle", file, "--method", "pratt"});
-    EXPECT_GE(bad.status, 100);
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.err.rfind("krevlin: ", 0), 0u) << bad.err;
     EXPECT_NE(bad.err.find("--method"), std::string::npos) << bad.err;
     EXPECT_EQ(bad.out, "");
 }
@@ -897,9 +909,9 @@ TEST_F(ToolTest, TooManySamplesForTheRecordAreRefused)
     const Outcome r = run({"demod", path("long.txt"), "--sample-freq", "100", "-o", path("iq.csv")});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "krevlin demod: " + path("long.txt") +
-                         ": 65537 samples, more than the 65536 a waveform record holds; split the "
-                         "file (the iq scheme works on arrays of any length, for IQ-sampled "
-                         "signals)\n");
+                         ": at least 65537 samples, more than the 65536 a waveform record holds; "
+                         "split the file (the iq scheme works on arrays of any length, for "
+                         "IQ-sampled signals; --full-precision on captures of any length)\n");
     EXPECT_EQ(files(), (std::vector<std::string>{"long.txt"}));
     // 65536 pass.
     text.resize(text.rfind('\n', text.size() - 2) + 1);
@@ -939,7 +951,7 @@ TEST_F(ToolTest, NothingIsWrittenWhenAnInputIsRejected)
     EXPECT_EQ(files(), (std::vector<std::string>{"bad.csv", "bad.txt", "old.csv"}));
     // An output that cannot be made.
     const Outcome nowhere = run({"cosfit", kData + "/phase_scan.csv", "-o", path("no/such/dir.txt")});
-    EXPECT_EQ(nowhere.status, 1);
+    EXPECT_EQ(nowhere.status, 4);
     EXPECT_EQ(nowhere.err.rfind("krevlin cosfit: cannot write '" + path("no/such/dir.txt") + "': ", 0), 0u)
         << nowhere.err;
 }
@@ -968,21 +980,52 @@ TEST_F(ToolTest, BadCommandLines)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.args.size() > 2 ? c.args[2] : c.args[0]);
         const Outcome r = run(c.args);
-        EXPECT_GE(r.status, 100);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err.rfind("krevlin: ", 0), 0u) << r.err;
         EXPECT_NE(r.err.find(c.fragment), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
     }
 }
 
+// The subcommands as `krevlin --help` lists them (from the tool's registry).
+std::vector<std::string> subcommands()
+{
+    const std::string out = kTool + " --help";
+    std::FILE *p = popen(out.c_str(), "r");
+    std::string text;
+    char buf[4096];
+    for (std::size_t n; p != nullptr && (n = std::fread(buf, 1, sizeof buf, p)) > 0;) {
+        text.append(buf, n);
+    }
+    if (p != nullptr) {
+        pclose(p);
+    }
+    std::vector<std::string> names;
+    std::istringstream in(text.substr(text.find("Subcommands:\n") + 13));
+    std::string line;
+    while (std::getline(in, line) && line.rfind("  ", 0) == 0) {
+        std::istringstream words(line);
+        std::string name;
+        words >> name;
+        names.push_back(name);
+    }
+    return names;
+}
+
 TEST_F(ToolTest, EverySubcommandHasHelpWithAnExample)
 {
-    for (const char *sub : {"demod", "calib", "circle", "cosfit"}) {
+    const auto subs = subcommands();
+    EXPECT_GE(subs.size(), 5u);
+    for (const std::string &sub : subs) {
         SCOPED_TRACE(sub);
         const Outcome r = run({sub, "--help"});
         EXPECT_EQ(r.status, 0);
-        EXPECT_NE(r.out.find(std::string("Usage: krevlin ") + sub), std::string::npos) << r.out;
-        EXPECT_NE(r.out.find(std::string("  krevlin ") + sub + " examples/data/"), std::string::npos) << r.out;
-        EXPECT_NE(r.out.find("Exit status"), std::string::npos);
+        EXPECT_NE(r.out.find("Usage: krevlin " + sub), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("  krevlin " + sub + " "), std::string::npos) << r.out;
+        // The one table of exit statuses.
+        EXPECT_NE(r.out.find("Exit status:\n  0  done\n  1  an input or a setting was rejected"),
+                  std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("\n  4  an output could not be written"), std::string::npos);
     }
 }
 
@@ -991,8 +1034,8 @@ TEST_F(ToolTest, EverySubcommandHasHelpWithAnExample)
 TEST_F(ToolTest, HelpExamplesRun)
 {
     ASSERT_EQ(symlink((kData + "/..").c_str(), path("examples").c_str()), 0);
-    int examples = 0;
-    for (const char *sub : {"demod", "calib", "circle", "cosfit"}) {
+    for (const std::string &sub : subcommands()) {
+        int examples = 0;
         const Outcome help = run({sub, "--help"});
         std::istringstream in(help.out);
         std::string line, command;
@@ -1014,8 +1057,190 @@ TEST_F(ToolTest, HelpExamplesRun)
             ++examples;
             command.clear();
         }
+        EXPECT_GE(examples, 1) << sub;
     }
-    EXPECT_EQ(examples, 7);
 }
 
 } // namespace
+
+namespace {
+
+/* ------------------------------------------------ output paths and failures */
+
+// Runs the tool with standard output on `outFd` (-1: a file of the scratch
+// folder) and, when fsize > 0, a file size limit of that many bytes.
+Outcome run_child(const std::string &dir, const std::vector<std::string> &args, int outFd,
+                  rlim_t fsize = 0)
+{
+    const std::string out = dir + "/.stdout", err = dir + "/.stderr";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int o = outFd >= 0 ? outFd : open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(o, 1);
+        dup2(e, 2);
+        if (fsize > 0) {
+            const struct rlimit lim = {fsize, fsize};
+            setrlimit(RLIMIT_FSIZE, &lim);
+        }
+        std::vector<char *> argv;
+        argv.push_back(const_cast<char *>(kTool.c_str()));
+        for (const auto &a : args) {
+            argv.push_back(const_cast<char *>(a.c_str()));
+        }
+        argv.push_back(nullptr);
+        execv(kTool.c_str(), argv.data());
+        _exit(127);
+    }
+    int w = 0;
+    waitpid(pid, &w, 0);
+    Outcome r;
+    r.status = WIFEXITED(w) ? WEXITSTATUS(w) : -1;
+    r.out = slurp(out);
+    r.err = slurp(err);
+    std::remove(out.c_str());
+    std::remove(err.c_str());
+    return r;
+}
+
+struct stat stat_of(const std::string &p)
+{
+    struct stat st;
+    std::memset(&st, 0, sizeof st);
+    lstat(p.c_str(), &st);
+    return st;
+}
+
+} // namespace
+
+TEST_F(ToolTest, OutputPathsThatAreNotPlainFilesAreWrittenThrough)
+{
+    const std::vector<std::string> cosfit = {"cosfit", kData + "/phase_scan.csv", "--json", "-o"};
+    const Outcome plain = run({"cosfit", kData + "/phase_scan.csv", "--json"});
+    ASSERT_EQ(plain.status, 0);
+    const auto with = [&](const std::string &target) {
+        std::vector<std::string> a = cosfit;
+        a.push_back(target);
+        return a;
+    };
+    // A symbolic link: followed, the link stays a link.
+    spit(path("target.json"), "old\n");
+    ASSERT_EQ(symlink("target.json", path("link.json").c_str()), 0);
+    EXPECT_EQ(run(with(path("link.json"))).status, 0);
+    EXPECT_TRUE(S_ISLNK(stat_of(path("link.json")).st_mode));
+    EXPECT_EQ(slurp(path("target.json")), plain.out);
+    // A dangling link: its target is made.
+    ASSERT_EQ(symlink("made.json", path("dangling.json").c_str()), 0);
+    EXPECT_EQ(run(with(path("dangling.json"))).status, 0);
+    EXPECT_TRUE(S_ISLNK(stat_of(path("dangling.json")).st_mode));
+    EXPECT_EQ(slurp(path("made.json")), plain.out);
+    // A hard link: both names keep one file, with the new content.
+    spit(path("a.json"), "old\n");
+    ASSERT_EQ(link(path("a.json").c_str(), path("b.json").c_str()), 0);
+    EXPECT_EQ(run(with(path("a.json"))).status, 0);
+    EXPECT_EQ(stat_of(path("a.json")).st_ino, stat_of(path("b.json")).st_ino);
+    EXPECT_EQ(slurp(path("b.json")), plain.out);
+    // The mode of the file replaced is kept.
+    spit(path("private.json"), "old\n");
+    ASSERT_EQ(chmod(path("private.json").c_str(), 0600), 0);
+    EXPECT_EQ(run(with(path("private.json"))).status, 0);
+    EXPECT_EQ(stat_of(path("private.json")).st_mode & 07777, 0600u);
+    EXPECT_EQ(slurp(path("private.json")), plain.out);
+    // A name of 255 bytes (the longest a directory entry holds).
+    const std::string longName = path(std::string(250, 'n') + ".json");
+    EXPECT_EQ(run(with(longName)).status, 0);
+    EXPECT_EQ(slurp(longName), plain.out);
+    // A FIFO stays a FIFO; its reader gets the output.
+    ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+    const std::string reader = "cat " + shell_quote(path("fifo")) + " > " + shell_quote(path("fifo.out")) + " &";
+    ASSERT_EQ(std::system(reader.c_str()), 0);
+    EXPECT_EQ(run(with(path("fifo"))).status, 0);
+    std::system(("while [ ! -s " + shell_quote(path("fifo.out")) + " ]; do sleep 0.01; done; wait").c_str());
+    EXPECT_TRUE(S_ISFIFO(stat_of(path("fifo")).st_mode));
+    EXPECT_EQ(slurp(path("fifo.out")), plain.out);
+    // A device node of our own (the null device's numbers) stays a device.
+    if (mknod(path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+        std::printf("[ SKIPPED  ] device node: mknod is not permitted here (%s)\n", std::strerror(errno));
+    } else {
+        EXPECT_EQ(run(with(path("null"))).status, 0);
+        EXPECT_TRUE(S_ISCHR(stat_of(path("null")).st_mode));
+    }
+    // Nothing else is left in the folder (no temporary file).
+    for (const auto &f : files()) {
+        EXPECT_NE(f.rfind(".krevlin-", 0), 0u) << f;
+    }
+}
+
+TEST_F(ToolTest, OutputNamingTheInputIsRefused)
+{
+    spit(path("scan.csv"), slurp(kData + "/phase_scan.csv"));
+    ASSERT_EQ(symlink("scan.csv", path("alias.csv").c_str()), 0);
+    for (const std::string &o : {path("scan.csv"), path("alias.csv")}) {
+        SCOPED_TRACE(o);
+        const Outcome r = run({"cosfit", path("scan.csv"), "-o", o});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "krevlin cosfit: -o '" + o + "' would overwrite the input '" +
+                             path("scan.csv") + "'\n");
+        EXPECT_EQ(slurp(path("scan.csv")), slurp(kData + "/phase_scan.csv"));
+    }
+}
+
+TEST_F(ToolTest, FailedWritesExitWithStatusFourAndNameTheStream)
+{
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    close(fds[0]);  // a pipe nobody reads: every write fails
+    const std::string wave = kData + "/waveform.csv";
+    const std::string stdoutFailed =
+        "cannot write to standard output: Broken pipe (part of the output may have been written)\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"demod", wave, "--column", "raw", "--sample-freq", "100", "--averages-only"},
+         "krevlin demod: " + stdoutFailed},
+        {{"demod", wave, "--column", "raw", "--sample-freq", "100", "--averages-only", "--json"},
+         "krevlin demod: " + stdoutFailed},
+        {{"demod", wave, "--column", "raw", "--sample-freq", "100", "-o", path("iq.csv")},
+         "krevlin demod: " + stdoutFailed},
+        {{"demod", wave, "--column", "raw", "--sample-freq", "100"}, "krevlin demod: " + stdoutFailed},
+        {{"calib", kData + "/calib.csv"}, "krevlin calib: " + stdoutFailed},
+        {{"circle", kData + "/circle.csv", "--x", "I", "--y", "Q"}, "krevlin circle: " + stdoutFailed},
+        {{"cosfit", kData + "/phase_scan.csv"}, "krevlin cosfit: " + stdoutFailed},
+        {{"demo", "--no-timing"}, "krevlin: cannot write to standard output\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args.back());
+        const Outcome r = run_child(dir_, c.args, fds[1]);
+        EXPECT_EQ(r.status, 4);
+        EXPECT_EQ(r.err, c.message);
+    }
+    close(fds[1]);
+    // The CSV was complete when the summary failed: it is in place.
+    EXPECT_EQ(csv_rows(slurp(path("iq.csv"))).size(), 4201u);
+    std::remove(path("iq.csv").c_str());
+    // A file size limit: the old content of the file given with -o stays, no
+    // temporary file is left; standard output to a regular file likewise fails.
+    spit(path("old.csv"), "previous\n");
+    const Outcome big = run_child(
+        dir_, {"demod", wave, "--column", "raw", "--sample-freq", "100", "-o", path("old.csv")}, -1, 4096);
+    EXPECT_EQ(big.status, 4);
+    EXPECT_EQ(big.err, "krevlin demod: cannot write to '" + path("old.csv") +
+                           "': File too large (the file keeps its old content)\n");
+    EXPECT_EQ(slurp(path("old.csv")), "previous\n");
+    EXPECT_EQ(files(), (std::vector<std::string>{"old.csv"}));
+    const Outcome fresh = run_child(
+        dir_, {"demod", wave, "--column", "raw", "--sample-freq", "100", "-o", path("new.csv")}, -1, 4096);
+    EXPECT_EQ(fresh.status, 4);
+    EXPECT_EQ(files(), (std::vector<std::string>{"old.csv"}));
+    // A full device of our own.
+    if (mknod(path("full").c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
+        std::printf("[ SKIPPED  ] full device: mknod is not permitted here (%s)\n", std::strerror(errno));
+    } else {
+        const Outcome full = run({"cosfit", kData + "/phase_scan.csv", "-o", path("full")});
+        EXPECT_EQ(full.status, 4);
+        EXPECT_EQ(full.err, "krevlin cosfit: cannot write to '" + path("full") +
+                                "': No space left on device (part of the output may have been "
+                                "written there)\n");
+    }
+}

@@ -3,8 +3,10 @@
  * CSV of sent and measured I/Q points, through ORVIK_appl_calibIQMod on a
  * calibration record set from the file and the options.
  */
-#include "file_commands.h"
+#include "command.h"
 #include "fit_checks.h"
+#include "output.h"
+#include "report.h"
 #include "tool_io.h"
 
 #include "Orvik_calibIQMod.h"
@@ -22,60 +24,51 @@ namespace {
 constexpr int kCalibPoints = 360;  // the record's arrays
 constexpr double kPi = 3.141592653589793;
 
-void write_text(std::FILE *out, const std::string &source,
-                const ORVIK_struc_calibIQMod &r)
+/** krevlin calib: the file's columns, the correction in force and the scales. */
+struct CalibOptions {
+    std::string file;
+    std::string sentI = "sent_I", sentQ = "sent_Q", measuredI = "measured_I",
+                measuredQ = "measured_Q";
+    std::vector<double> corr{1.0, 0.0, 0.0, 1.0};
+    std::vector<double> offset{0.0, 0.0};
+    double phaImbalanceScale = 1.0;
+    double offsetScale = -1.0;
+    std::string output = "-";
+    bool json = false;
+};
+
+Report calib_report(const std::string &source, const ORVIK_struc_calibIQMod &r)
 {
     const auto f = [](double v) { return format_double(v); };
     const double gain = std::hypot(r.int_ki, r.int_kq);
     const double gainPha = std::atan2(r.int_kq, r.int_ki) * 180.0 / kPi;
-    std::fprintf(out, "input                 %s (%d points)\n", source.c_str(), r.pno);
-    std::fprintf(out, "correction in force   [[%s, %s], [%s, %s]], offsets (%s, %s)\n",
-                 f(r.corr_a11_old).c_str(), f(r.corr_a12_old).c_str(), f(r.corr_a21_old).c_str(),
-                 f(r.corr_a22_old).c_str(), f(r.offset_I_old).c_str(), f(r.offset_Q_old).c_str());
-    std::fprintf(out, "phaImbalanceScale     %s\n", f(r.phaImbalanceScale).c_str());
-    std::fprintf(out, "offsetScale           %s\n", f(r.offsetScale).c_str());
-    std::fprintf(out, "fitted distortion (ORVIK_appl_calibIQMod)\n");
-    std::fprintf(out, "  int_ki                %s\n", f(r.int_ki).c_str());
-    std::fprintf(out, "  int_kq                %s\n", f(r.int_kq).c_str());
-    std::fprintf(out, "  complex gain          %.9g at %.6f deg\n", gain, gainPha);
-    std::fprintf(out, "  int_phaImbalance_deg  %s\n", f(r.int_phaImbalance_deg).c_str());
-    std::fprintf(out, "  int_ampImbalance      %s\n", f(r.int_ampImbalance).c_str());
-    std::fprintf(out, "  int_offset_I          %s\n", f(r.int_offset_I).c_str());
-    std::fprintf(out, "  int_offset_Q          %s\n", f(r.int_offset_Q).c_str());
-    std::fprintf(out, "new correction\n");
-    std::fprintf(out, "  corr_a11              %s\n", f(r.corr_a11).c_str());
-    std::fprintf(out, "  corr_a12              %s\n", f(r.corr_a12).c_str());
-    std::fprintf(out, "  corr_a21              %s\n", f(r.corr_a21).c_str());
-    std::fprintf(out, "  corr_a22              %s\n", f(r.corr_a22).c_str());
-    std::fprintf(out, "  offset_I              %s\n", f(r.offset_I).c_str());
-    std::fprintf(out, "  offset_Q              %s\n", f(r.offset_Q).c_str());
+    Report rep;
+    rep.text("input", source).as(source + " (" + count_of(r.pno, "point", "points") + ")");
+    rep.integer("pno", r.pno).json_only();
+    Report &in = rep.group("in", "correction in force");
+    rep.json_only();
+    in.number("corr_a11_old", r.corr_a11_old).number("corr_a12_old", r.corr_a12_old);
+    in.number("corr_a21_old", r.corr_a21_old).number("corr_a22_old", r.corr_a22_old);
+    in.number("offset_I_old", r.offset_I_old).number("offset_Q_old", r.offset_Q_old);
+    in.number("phaImbalanceScale", r.phaImbalanceScale).number("offsetScale", r.offsetScale);
+    rep.text("correction in force", "").text_only().as(
+        "[[" + f(r.corr_a11_old) + ", " + f(r.corr_a12_old) + "], [" + f(r.corr_a21_old) + ", " +
+        f(r.corr_a22_old) + "]], offsets (" + f(r.offset_I_old) + ", " + f(r.offset_Q_old) + ")");
+    rep.number("phaImbalanceScale", r.phaImbalanceScale).text_only();
+    rep.number("offsetScale", r.offsetScale).text_only();
+    Report &fit = rep.group("fit", "fitted distortion (ORVIK_appl_calibIQMod)");
+    fit.number("int_ki", r.int_ki).number("int_kq", r.int_kq);
+    fit.number("complex_gain", gain).text_only().as(
+        f(gain) + " at " + f(gainPha) + " deg");
+    fit.number("int_offset_I", r.int_offset_I).number("int_offset_Q", r.int_offset_Q);
+    fit.number("int_phaImbalance_deg", r.int_phaImbalance_deg);
+    fit.number("int_ampImbalance", r.int_ampImbalance);
+    Report &cor = rep.group("correction", "new correction");
+    cor.number("corr_a11", r.corr_a11).number("corr_a12", r.corr_a12);
+    cor.number("corr_a21", r.corr_a21).number("corr_a22", r.corr_a22);
+    cor.number("offset_I", r.offset_I).number("offset_Q", r.offset_Q);
+    return rep;
 }
-
-void write_json(std::FILE *out, const std::string &source, const ORVIK_struc_calibIQMod &r)
-{
-    const auto j = [](double v) { return json_number(v); };
-    std::fprintf(out, "{\n");
-    std::fprintf(out, "  \"input\": %s,\n", json_string(source).c_str());
-    std::fprintf(out, "  \"pno\": %d,\n", r.pno);
-    std::fprintf(out, "  \"in\": {\"corr_a11_old\": %s, \"corr_a12_old\": %s, \"corr_a21_old\": %s, "
-                      "\"corr_a22_old\": %s, \"offset_I_old\": %s, \"offset_Q_old\": %s, "
-                      "\"phaImbalanceScale\": %s, \"offsetScale\": %s},\n",
-                 j(r.corr_a11_old).c_str(), j(r.corr_a12_old).c_str(), j(r.corr_a21_old).c_str(),
-                 j(r.corr_a22_old).c_str(), j(r.offset_I_old).c_str(), j(r.offset_Q_old).c_str(),
-                 j(r.phaImbalanceScale).c_str(), j(r.offsetScale).c_str());
-    std::fprintf(out, "  \"fit\": {\"int_ki\": %s, \"int_kq\": %s, \"int_offset_I\": %s, "
-                      "\"int_offset_Q\": %s, \"int_phaImbalance_deg\": %s, \"int_ampImbalance\": %s},\n",
-                 j(r.int_ki).c_str(), j(r.int_kq).c_str(), j(r.int_offset_I).c_str(),
-                 j(r.int_offset_Q).c_str(), j(r.int_phaImbalance_deg).c_str(),
-                 j(r.int_ampImbalance).c_str());
-    std::fprintf(out, "  \"correction\": {\"corr_a11\": %s, \"corr_a12\": %s, \"corr_a21\": %s, "
-                      "\"corr_a22\": %s, \"offset_I\": %s, \"offset_Q\": %s}\n",
-                 j(r.corr_a11).c_str(), j(r.corr_a12).c_str(), j(r.corr_a21).c_str(),
-                 j(r.corr_a22).c_str(), j(r.offset_I).c_str(), j(r.offset_Q).c_str());
-    std::fprintf(out, "}\n");
-}
-
-} // namespace
 
 int run_calib(const CalibOptions &o)
 {
@@ -126,14 +119,61 @@ int run_calib(const CalibOptions &o)
         }
     }
 
-    Output out(o.output);
-    if (o.json) {
-        write_json(out.stream(), source, *r);
-    } else {
-        write_text(out.stream(), source, *r);
-    }
+    const Report rep = calib_report(source, *r);
+    Output out(o.output, {o.file});
+    out.sink().write(o.json ? rep.render_json() : rep.render_text());
     out.commit();
     return kExitOk;
 }
+
+void add_calib(CLI::App &app, int &status)
+{
+    auto o = std::make_shared<CalibOptions>();
+    CLI::App *cmd = app.add_subcommand(
+        "calib", "One IQ modulator calibration step from sent and measured I/Q points");
+    cmd->add_option("FILE", o->file, "CSV of sent and measured points ('-': standard input)")->required();
+    cmd->add_option("--sent-i", o->sentI, "Column of the sent I (name or number from 1)")
+        ->capture_default_str();
+    cmd->add_option("--sent-q", o->sentQ, "Column of the sent Q")->capture_default_str();
+    cmd->add_option("--measured-i", o->measuredI, "Column of the measured I")->capture_default_str();
+    cmd->add_option("--measured-q", o->measuredQ, "Column of the measured Q")->capture_default_str();
+    cmd->add_option("--corr", o->corr,
+                    "Correction matrix in force a11,a12,a21,a22 (corr_a11_old ...)")
+        ->expected(4)
+        ->delimiter(',')
+        ->check(finite_number())
+        ->capture_default_str();
+    cmd->add_option("--offset", o->offset, "Offsets in force I,Q (offset_I_old, offset_Q_old)")
+        ->expected(2)
+        ->delimiter(',')
+        ->check(finite_number())
+        ->capture_default_str();
+    cmd->add_option("--pha-scale", o->phaImbalanceScale,
+                    "Factor on the fitted phase imbalance (phaImbalanceScale)")
+        ->check(finite_number())
+        ->capture_default_str();
+    cmd->add_option("--offset-scale", o->offsetScale,
+                    "Factor on the fitted offsets before they are added to those in force "
+                    "(offsetScale; -1 cancels them)")
+        ->check(finite_number())
+        ->capture_default_str();
+    cmd->add_option("-o,--output", o->output, "Write the result to this file ('-': standard output)")
+        ->capture_default_str();
+    cmd->add_flag("--json", o->json, "Write the result as JSON");
+    cmd->footer(help_footer(
+        "FILE is a CSV whose header names the columns of the points sent to the\n"
+        "modulator and of the points measured at its output (3 to 360 points; the sent\n"
+        "points not on one line). The record of ORVIK_appl_calibIQMod is set from FILE\n"
+        "and the options; prints the fitted complex gain (int_ki, int_kq), phase and\n"
+        "amplitude imbalances and input-referred offsets, then the new correction\n"
+        "matrix and offsets (corr_a11 .. corr_a22, offset_I, offset_Q).",
+        {"krevlin calib examples/data/calib.csv --corr 1,0,0,1 --offset 0,0 \\\n"
+         "--pha-scale 1 --offset-scale -1 --json"}));
+    cmd->callback([o, &status]() { status = run_guarded("calib", [&]() { return run_calib(*o); }); });
+}
+
+const Registration registration("calib", 30, add_calib);
+
+} // namespace
 
 } // namespace krevlin_tool

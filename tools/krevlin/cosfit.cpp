@@ -2,7 +2,9 @@
  * cosfit.cpp - `krevlin cosfit FILE`: the cosine fit of a phase scan,
  * value = amp cos(phase - phaOff_deg) + ampOff, by Orvik_common_fitCos.
  */
-#include "file_commands.h"
+#include "command.h"
+#include "output.h"
+#include "report.h"
 #include "tool_io.h"
 
 #include "Orvik_required_interface.h"
@@ -17,7 +19,13 @@ namespace krevlin_tool {
 
 namespace {
 
-} // namespace
+/** krevlin cosfit: the file's columns. */
+struct CosfitOptions {
+    std::string file;
+    std::string phaseColumn = "1", valueColumn = "2";
+    std::string output = "-";
+    bool json = false;
+};
 
 int run_cosfit(const CosfitOptions &o)
 {
@@ -50,23 +58,43 @@ int run_cosfit(const CosfitOptions &o)
         throw LibraryError("Orvik_common_fitCos gave a value that is not finite");
     }
 
-    Output out(o.output);
-    std::FILE *f = out.stream();
     const std::string source = o.file + ", columns '" + c.names[0] + "', '" + c.names[1] + "'";
-    if (o.json) {
-        std::fprintf(f, "{\n  \"input\": %s,\n  \"points\": %zu,\n  \"phaOff_deg\": %s,\n"
-                        "  \"amp\": %s,\n  \"ampOff\": %s\n}\n",
-                     json_string(source).c_str(), n, json_number(phaOff).c_str(),
-                     json_number(amp).c_str(), json_number(ampOff).c_str());
-    } else {
-        std::fprintf(f, "input       %s (%zu points)\n", source.c_str(), n);
-        std::fprintf(f, "model       value = amp cos(phase - phaOff_deg) + ampOff (Orvik_common_fitCos)\n");
-        std::fprintf(f, "phaOff_deg  %s\n", format_double(phaOff).c_str());
-        std::fprintf(f, "amp         %s\n", format_double(amp).c_str());
-        std::fprintf(f, "ampOff      %s\n", format_double(ampOff).c_str());
-    }
+    Report rep;
+    rep.text("input", source).as(source + " (" + count_of(static_cast<long long>(n), "point", "points") + ")");
+    rep.integer("points", static_cast<long long>(n)).json_only();
+    rep.text("model", "value = amp cos(phase - phaOff_deg) + ampOff (Orvik_common_fitCos)").text_only();
+    rep.number("phaOff_deg", phaOff);
+    rep.number("amp", amp);
+    rep.number("ampOff", ampOff);
+    Output out(o.output, {o.file});
+    out.sink().write(o.json ? rep.render_json() : rep.render_text());
     out.commit();
     return kExitOk;
 }
+
+void add_cosfit(CLI::App &app, int &status)
+{
+    auto o = std::make_shared<CosfitOptions>();
+    CLI::App *cmd = app.add_subcommand("cosfit", "Fit a cosine to a phase scan");
+    cmd->add_option("FILE", o->file, "File of the phase scan ('-': standard input)")->required();
+    cmd->add_option("--phase", o->phaseColumn,
+                    "Column of the phases, degrees (a header name or a number from 1)")
+        ->capture_default_str();
+    cmd->add_option("--value", o->valueColumn, "Column of the measured values")->capture_default_str();
+    cmd->add_option("-o,--output", o->output, "Write the result to this file ('-': standard output)")
+        ->capture_default_str();
+    cmd->add_flag("--json", o->json, "Write the result as JSON");
+    cmd->footer(help_footer(
+        "Fits value = amp cos(phase - phaOff_deg) + ampOff (Orvik_common_fitCos). FILE\n"
+        "holds the scan phases in degrees and the measured values, as CSV or blank-\n"
+        "separated columns, with at least 3 distinct phases modulo 360. Prints the\n"
+        "phase of the maximum phaOff_deg in [-180, 180], amp and ampOff.",
+        {"krevlin cosfit examples/data/phase_scan.csv --phase phase_deg --value power"}));
+    cmd->callback([o, &status]() { status = run_guarded("cosfit", [&]() { return run_cosfit(*o); }); });
+}
+
+const Registration registration("cosfit", 50, add_cosfit);
+
+} // namespace
 
 } // namespace krevlin_tool

@@ -16,7 +16,9 @@
  * outputs on arrays at another cycles/period), and the sine fit over the
  * window's samples (KREV_fitSine_short).
  */
-#include "file_commands.h"
+#include "command.h"
+#include "output.h"
+#include "report.h"
 #include "tool_io.h"
 
 #include "KREV_signalProcess.h"
@@ -26,7 +28,9 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cctype>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <numeric>
 #include <string>
@@ -35,6 +39,36 @@
 namespace krevlin_tool {
 
 namespace {
+
+/** krevlin demod: the file, its format and the record's settings. */
+struct DemodOptions {
+    std::string file;
+    std::string format = "auto";  // auto, binary, text
+    std::string column;           // of a CSV file: name or number from 1
+    std::string scheme = "windowed";
+    double sampleFreq_MHz = 0.0;
+    double sampleDelay_ns = 0.0;
+    double avgStartTime_ns = 0.0;
+    double avgTime_ns = 0.0;
+    double ampScale = 1.0;
+    double phaOffset_deg = 0.0;
+    int demodCoefIdCur = 0;
+    // The windowed scheme in full precision (KREV_signalProcess.h): I/Q in
+    // double, window means not truncated, and the sine fit over the window;
+    // at an IF of cycles/period of the sampling frequency (3/14 is the record's).
+    bool fullPrecision = false;
+    int cycles = 3;
+    int period = 14;
+    std::string output = "-";
+    bool averagesOnly = false;
+    bool json = false;
+    std::string maxMemory = "4G";
+    // Whether the options were given.
+    bool startGiven = false;
+    bool lengthGiven = false;
+    bool indexGiven = false;
+    bool pairGiven = false;
+};
 
 constexpr long long kRecordSamples = ORVIK_WF_POINT_NUM_MAX;
 constexpr double kPi = 3.141592653589793;
@@ -65,10 +99,20 @@ Window window_of(const DemodOptions &o, long long bound, bool recordCut)
                                    format_double(o.avgStartTime_ns) +
                                    " ns is earlier than --sample-delay " +
                                    format_double(o.sampleDelay_ns) + " ns by a sample or more)"
-                             : "the averaging window's start is too far for a count of samples");
+                             : "the averaging window starts too far from sample 0 for a count of "
+                               "samples (--window-start " +
+                                   format_double(o.avgStartTime_ns) + " ns, --sample-delay " +
+                                   format_double(o.sampleDelay_ns) + " ns, --sample-freq " +
+                                   format_double(o.sampleFreq_MHz) + " MHz)");
     }
-    if (!(w.lengthExact > -2147483649.0 && w.lengthExact < 2147483648.0)) {
-        throw InputError("the averaging window's length is too long for a count of samples");
+    if (w.lengthExact <= -1.0) {
+        throw InputError("the averaging window's length is negative (--window-length " +
+                         format_double(o.avgTime_ns) + " ns)");
+    }
+    if (!(w.lengthExact < 2147483648.0)) {
+        throw InputError("the averaging window is longer than a count of samples holds "
+                         "(--window-length " + format_double(o.avgTime_ns) + " ns at --sample-freq " +
+                         format_double(o.sampleFreq_MHz) + " MHz)");
     }
     w.start = static_cast<long long>(w.startExact);
     w.length = static_cast<long long>(w.lengthExact);
@@ -99,6 +143,11 @@ Window window_of(const DemodOptions &o, long long bound, bool recordCut)
 double whole_length_ns(double sampleFreq_MHz, long long n)
 {
     double t = static_cast<double>(n) * 1000.0 / sampleFreq_MHz;
+    if (!(t < 1e300)) {
+        throw InputError("--sample-freq " + format_double(sampleFreq_MHz) + " MHz is too low: " +
+                         count_of(n, "sample lasts", "samples last") +
+                         " longer than a time in ns holds (give --window-length)");
+    }
     for (int i = 0; i < 64 && static_cast<long long>(sampleFreq_MHz * t / 1000.0) < n; ++i) {
         t = std::nextafter(t, HUGE_VAL);
     }
@@ -108,20 +157,28 @@ double whole_length_ns(double sampleFreq_MHz, long long n)
     return t;
 }
 
+
 // The sine fit over the window (full precision).
 struct Fit {
     bool done = false;
     double I = 0.0, Q = 0.0, offset = 0.0, rms = 0.0, amp = 0.0, pha = 0.0;
 };
 
+// What the road computed. Amplitude and phase of every sample are kept only
+// on the record road (at most a record's worth); the array roads form them
+// while writing, so that a sample costs 6 bytes (iq) or 18 (full precision)
+// beside its 2 raw bytes held.
 struct Result {
     std::string source;
     long long samples = 0;
     Window window;
     std::vector<std::int16_t> I, Q;
     std::vector<double> fullI, fullQ; // full precision: the outputs in double
-    std::vector<double> amp, pha;
+    std::vector<double> amp, pha;     // record road
+    bool record = false;              // avgData* from the record road
     double avgI = 0.0, avgQ = 0.0, avgAmp = 0.0, avgPha = 0.0;
+    bool full = false;                // full* from the full-precision road
+    double fullAvgI = 0.0, fullAvgQ = 0.0, fullAvgAmp = 0.0, fullAvgPha = 0.0;
     Fit fit;
 };
 
@@ -141,26 +198,19 @@ void set_record(ORVIK_struc_RFWaveform &wf, const DemodOptions &o)
     wf.demodCoefIdCur = o.demodCoefIdCur;
 }
 
-// The record path's common start: refuses more samples than a record holds,
-// forms the window (with its notes) and returns a record holding the samples
-// and the settings. `splitHint` ends the refusal, `zeroWhat` names what the
-// record holds past the samples read.
+// The record road's common start: forms the window (with its notes) and
+// returns a record holding the samples and the settings. `zeroWhat` names
+// what the record holds past the samples read.
 std::unique_ptr<ORVIK_struc_RFWaveform> load_record(const DemodOptions &o,
                                                     const std::vector<std::int16_t> &raw,
-                                                    Result &r, const char *splitHint,
-                                                    const char *zeroWhat)
+                                                    Result &r, const char *zeroWhat)
 {
     const long long n = static_cast<long long>(raw.size());
-    if (n > kRecordSamples) {
-        throw InputError(r.source + ": " + std::to_string(n) +
-                         " samples, more than the " + std::to_string(kRecordSamples) +
-                         " a waveform record holds; split the file" + splitHint);
-    }
     r.window = window_of(o, kRecordSamples, true);
     if (r.window.start + r.window.length > n) {
         note("the window (samples " + std::to_string(r.window.start) + " to " +
              std::to_string(r.window.start + r.window.length - 1) + ") runs past the " +
-             std::to_string(n) + " samples read: the record's " + zeroWhat + " there are 0");
+             count_of(n, "sample", "samples") + " read: the record's " + zeroWhat + " there are 0");
     }
     if (r.window.cut) {
         note("the window runs past the record's " + std::to_string(kRecordSamples) +
@@ -176,85 +226,88 @@ std::unique_ptr<ORVIK_struc_RFWaveform> load_record(const DemodOptions &o,
     return wf;
 }
 
-void run_record(const DemodOptions &o, const std::vector<std::int16_t> &raw, Result &r)
+// The record road: demodulation, amplitude and phase, window average.
+void record_road(ORVIK_struc_RFWaveform &wf, Result &r)
 {
-    const long long n = static_cast<long long>(raw.size());
-    auto wf = load_record(o, raw, r,
-                          " (the iq scheme works on arrays of any length, for IQ-sampled "
-                          "signals)",
-                          "I/Q");
-    const int demod = ORVIK_RFWaveformDemod(wf.get());
-    const int ap = ORVIK_RFWaveformIQ2AP(wf.get());
-    const int avg = ORVIK_RFWaveformAvg(wf.get());
+    const long long n = static_cast<long long>(wf.pointNum);
+    const int demod = ORVIK_RFWaveformDemod(&wf);
+    const int ap = ORVIK_RFWaveformIQ2AP(&wf);
+    const int avg = ORVIK_RFWaveformAvg(&wf);
     if (demod != 0 || ap != 0 || avg != 0) {
         throw LibraryError("the record road failed: ORVIK_RFWaveformDemod " + std::to_string(demod) +
                            ", ORVIK_RFWaveformIQ2AP " + std::to_string(ap) +
                            ", ORVIK_RFWaveformAvg " + std::to_string(avg));
     }
-    r.I.assign(wf->wfI, wf->wfI + n);
-    r.Q.assign(wf->wfQ, wf->wfQ + n);
-    r.amp.assign(wf->wfAmp, wf->wfAmp + n);
-    r.pha.assign(wf->wfPha_deg, wf->wfPha_deg + n);
-    r.avgI = wf->avgDataI;
-    r.avgQ = wf->avgDataQ;
-    r.avgAmp = wf->avgDataAmp;
-    r.avgPha = wf->avgDataPha_deg;
+    r.I.assign(wf.wfI, wf.wfI + n);
+    r.Q.assign(wf.wfQ, wf.wfQ + n);
+    r.amp.assign(wf.wfAmp, wf.wfAmp + n);
+    r.pha.assign(wf.wfPha_deg, wf.wfPha_deg + n);
+    r.record = true;
+    r.avgI = wf.avgDataI;
+    r.avgQ = wf.avgDataQ;
+    r.avgAmp = wf.avgDataAmp;
+    r.avgPha = wf.avgDataPha_deg;
 }
+
+void run_record(const DemodOptions &o, const std::vector<std::int16_t> &raw, Result &r)
+{
+    auto wf = load_record(o, raw, r, "I/Q");
+    record_road(*wf, r);
+}
+
+// Amplitude and phase of 16-bit I/Q by the record's own conversion, a record's
+// worth at a time (each sample is converted on its own).
+class RecordConversion {
+public:
+    explicit RecordConversion(const DemodOptions &o) : o_(o) {}
+    void operator()(const std::int16_t *I, const std::int16_t *Q, long long count, double *amp,
+                    double *pha)
+    {
+        if (ORVIK_initRFWaveform(wf_.get(), static_cast<int>(count)) != 0) {
+            throw LibraryError("ORVIK_initRFWaveform failed");
+        }
+        set_record(*wf_, o_);
+        std::copy(I, I + count, wf_->wfI);
+        std::copy(Q, Q + count, wf_->wfQ);
+        if (ORVIK_RFWaveformIQ2AP(wf_.get()) != 0) {
+            throw LibraryError("ORVIK_RFWaveformIQ2AP failed");
+        }
+        std::copy(wf_->wfAmp, wf_->wfAmp + count, amp);
+        std::copy(wf_->wfPha_deg, wf_->wfPha_deg + count, pha);
+    }
+
+private:
+    const DemodOptions &o_;
+    std::unique_ptr<ORVIK_struc_RFWaveform> wf_ = std::make_unique<ORVIK_struc_RFWaveform>();
+};
 
 void run_iq(const DemodOptions &o, const std::vector<std::int16_t> &raw, Result &r)
 {
     const long long n = static_cast<long long>(raw.size());
     if (n < 4) {
-        throw InputError(r.source + ": " + std::to_string(n) +
-                         " sample" + (n == 1 ? "" : "s") + "; IQ sampling needs at least 4");
-    }
-    if (n > INT_MAX) {
-        throw InputError(r.source + ": " + std::to_string(n) + " samples, more than a count holds");
+        throw InputError(r.source + ": " + count_of(n, "sample", "samples") +
+                         "; IQ sampling needs at least 4");
     }
     r.window = window_of(o, n, false);
     if (r.window.cut) {
-        note("the window runs past the " + std::to_string(n) +
-             " samples read and is cut to end at the last one");
+        note("the window runs past the " + count_of(n, "sample", "samples") +
+             " read and is cut to end at the last one");
     }
     r.I.resize(static_cast<std::size_t>(n));
     r.Q.resize(static_cast<std::size_t>(n));
     if (ORVIK_rfDemod_IQ(raw.data(), static_cast<int>(n), r.I.data(), r.Q.data()) != 0) {
         throw LibraryError("ORVIK_rfDemod_IQ failed");
     }
-    // Amplitude and phase with the record's own conversion, a record's worth
-    // of samples at a time (each sample is converted on its own).
-    auto wf = std::make_unique<ORVIK_struc_RFWaveform>();
-    r.amp.resize(static_cast<std::size_t>(n));
-    r.pha.resize(static_cast<std::size_t>(n));
-    const auto convert = [&](const std::int16_t *I, const std::int16_t *Q, long long count,
-                             double *amp, double *pha) {
-        if (ORVIK_initRFWaveform(wf.get(), static_cast<int>(count)) != 0) {
-            throw LibraryError("ORVIK_initRFWaveform failed");
-        }
-        set_record(*wf, o);
-        std::copy(I, I + count, wf->wfI);
-        std::copy(Q, Q + count, wf->wfQ);
-        if (ORVIK_RFWaveformIQ2AP(wf.get()) != 0) {
-            throw LibraryError("ORVIK_RFWaveformIQ2AP failed");
-        }
-        std::copy(wf->wfAmp, wf->wfAmp + count, amp);
-        std::copy(wf->wfPha_deg, wf->wfPha_deg + count, pha);
-    };
-    for (long long at = 0; at < n; at += kRecordSamples) {
-        const long long count = std::min(kRecordSamples, n - at);
-        convert(r.I.data() + at, r.Q.data() + at, count, r.amp.data() + at, r.pha.data() + at);
-    }
     // Window means, then their amplitude and phase as the record forms them.
     const int start = static_cast<int>(r.window.start);
     const int length = static_cast<int>(r.window.length);
     const std::int16_t mI = MATHLIB_avg_short(r.I.data() + start, length);
     const std::int16_t mQ = MATHLIB_avg_short(r.Q.data() + start, length);
-    double amp = 0.0, pha = 0.0;
-    convert(&mI, &mQ, 1, &amp, &pha);
+    RecordConversion convert(o);
+    convert(&mI, &mQ, 1, &r.avgAmp, &r.avgPha);
+    r.record = true;
     r.avgI = mI;
     r.avgQ = mQ;
-    r.avgAmp = amp;
-    r.avgPha = pha;
 }
 
 // Amplitude and phase of a double I/Q pair by the record's formulas.
@@ -269,7 +322,7 @@ double phase_of(double I, double Q, const DemodOptions &o)
                              180.0, -180.0);
 }
 
-// The outputs of KREV_demodNearIQ over every sample, with their amplitude and phase.
+// The outputs of KREV_demodNearIQ over every sample.
 void demodulate_full(const DemodOptions &o, const std::vector<std::int16_t> &raw, Result &r)
 {
     const std::size_t n = raw.size();
@@ -278,12 +331,6 @@ void demodulate_full(const DemodOptions &o, const std::vector<std::int16_t> &raw
     if (KREV_demodNearIQ(raw.data(), static_cast<int>(n), o.cycles, o.period, o.demodCoefIdCur,
                          r.fullI.data(), r.fullQ.data()) != 0) {
         throw LibraryError("KREV_demodNearIQ failed");
-    }
-    r.amp.resize(n);
-    r.pha.resize(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        r.amp[i] = amplitude_of(r.fullI[i], r.fullQ[i], o);
-        r.pha[i] = phase_of(r.fullI[i], r.fullQ[i], o);
     }
 }
 
@@ -312,31 +359,33 @@ void fit_window(const DemodOptions &o, const std::int16_t *window, const Window 
     fit.done = true;
 }
 
-// 3/14 in full precision: the record's window and its full-precision average.
+// 3/14 in full precision on one record: the record road's values and, beside
+// them, the full-precision average of the same window.
 void run_full_record(const DemodOptions &o, const std::vector<std::int16_t> &raw, Result &r)
 {
-    auto wf = load_record(o, raw, r, "", "samples");
-    demodulate_full(o, raw, r);
-    if (KREV_RFWaveformAvgFull(wf.get(), &r.avgI, &r.avgQ, &r.avgAmp, &r.avgPha) != 0) {
+    auto wf = load_record(o, raw, r, "samples");
+    if (KREV_RFWaveformAvgFull(wf.get(), &r.fullAvgI, &r.fullAvgQ, &r.fullAvgAmp, &r.fullAvgPha) != 0) {
         throw LibraryError("KREV_RFWaveformAvgFull failed");
     }
+    r.full = true;
     fit_window(o, wf->wfRaw + r.window.start, r.window, r.fit);
+    record_road(*wf, r);
+    r.I.clear();
+    r.Q.clear();
+    r.amp.clear();
+    r.pha.clear();
+    demodulate_full(o, raw, r);
 }
 
-// Another cycles/period in full precision: arrays of any length.
+// Full precision on arrays of any length (another cycles/period, or 3/14
+// past a record's worth of samples).
 void run_full_arrays(const DemodOptions &o, const std::vector<std::int16_t> &raw, Result &r)
 {
     const long long n = static_cast<long long>(raw.size());
-    if (n < 1) {
-        throw InputError(r.source + ": no samples");
-    }
-    if (n > INT_MAX) {
-        throw InputError(r.source + ": " + std::to_string(n) + " samples, more than a count holds");
-    }
     r.window = window_of(o, n, false);
     if (r.window.cut) {
-        note("the window runs past the " + std::to_string(n) +
-             " samples read and is cut to end at the last one");
+        note("the window runs past the " + count_of(n, "sample", "samples") +
+             " read and is cut to end at the last one");
     }
     demodulate_full(o, raw, r);
     // The window means in double, each a compensated (Neumaier) sum.
@@ -351,10 +400,11 @@ void run_full_arrays(const DemodOptions &o, const std::vector<std::int16_t> &raw
         }
     }
     const double L = static_cast<double>(r.window.length);
-    r.avgI = (sum[0] + carry[0]) / L;
-    r.avgQ = (sum[1] + carry[1]) / L;
-    r.avgAmp = amplitude_of(r.avgI, r.avgQ, o);
-    r.avgPha = phase_of(r.avgI, r.avgQ, o);
+    r.full = true;
+    r.fullAvgI = (sum[0] + carry[0]) / L;
+    r.fullAvgQ = (sum[1] + carry[1]) / L;
+    r.fullAvgAmp = amplitude_of(r.fullAvgI, r.fullAvgQ, o);
+    r.fullAvgPha = phase_of(r.fullAvgI, r.fullAvgQ, o);
     fit_window(o, raw.data() + r.window.start, r.window, r.fit);
 }
 
@@ -365,113 +415,139 @@ void append_int(std::string &line, long long v)
     line.append(buf, res.ptr);
 }
 
-void write_samples(std::FILE *out, const Result &r)
+void write_samples(Sink &out, const DemodOptions &o, const Result &r)
 {
-    std::fputs("index,I,Q,amplitude,phase_deg\n", out);
+    out.write("index,I,Q,amplitude,phase_deg\n");
     std::string line;
     const bool full = !r.fullI.empty();
     const std::size_t n = full ? r.fullI.size() : r.I.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        line.clear();
-        append_int(line, static_cast<long long>(i));
-        line += ',';
-        if (full) {
-            line += format_double(r.fullI[i]);
-            line += ',';
-            line += format_double(r.fullQ[i]);
-        } else {
-            append_int(line, r.I[i]);
-            line += ',';
-            append_int(line, r.Q[i]);
+    // The iq road's amplitude and phase, a record's worth at a time.
+    RecordConversion convert(o);
+    std::vector<double> amp, pha;
+    const bool converted = !full && r.amp.empty();
+    for (std::size_t at = 0; at < n; at += static_cast<std::size_t>(kRecordSamples)) {
+        const std::size_t count = std::min(static_cast<std::size_t>(kRecordSamples), n - at);
+        if (converted) {
+            amp.resize(count);
+            pha.resize(count);
+            convert(r.I.data() + at, r.Q.data() + at, static_cast<long long>(count), amp.data(),
+                    pha.data());
         }
-        line += ',';
-        line += format_double(r.amp[i]);
-        line += ',';
-        line += format_double(r.pha[i]);
-        line += '\n';
-        std::fwrite(line.data(), 1, line.size(), out);
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::size_t i = at + k;
+            line.clear();
+            append_int(line, static_cast<long long>(i));
+            line += ',';
+            double a, p;
+            if (full) {
+                line += format_double(r.fullI[i]);
+                line += ',';
+                line += format_double(r.fullQ[i]);
+                a = amplitude_of(r.fullI[i], r.fullQ[i], o);
+                p = phase_of(r.fullI[i], r.fullQ[i], o);
+            } else {
+                append_int(line, r.I[i]);
+                line += ',';
+                append_int(line, r.Q[i]);
+                a = converted ? amp[k] : r.amp[i];
+                p = converted ? pha[k] : r.pha[i];
+            }
+            line += ',';
+            line += format_double(a);
+            line += ',';
+            line += format_double(p);
+            line += '\n';
+            out.write(line);
+        }
     }
 }
 
-void write_summary(std::FILE *out, const DemodOptions &o, const Result &r)
+Report summary(const DemodOptions &o, const Result &r)
 {
     const bool windowed = o.scheme == "windowed";
     const long long last = r.window.start + r.window.length - 1;
-    if (o.json) {
-        std::fprintf(out, "{\n");
-        std::fprintf(out, "  \"input\": %s,\n", json_string(r.source).c_str());
-        std::fprintf(out, "  \"samples\": %lld,\n", r.samples);
-        std::fprintf(out, "  \"scheme\": %s,\n", json_string(o.scheme).c_str());
-        std::fprintf(out, "  \"sampleFreq_MHz\": %s,\n", json_number(o.sampleFreq_MHz).c_str());
-        std::fprintf(out, "  \"sampleDelay_ns\": %s,\n", json_number(o.sampleDelay_ns).c_str());
-        std::fprintf(out, "  \"avgStartTime_ns\": %s,\n", json_number(o.avgStartTime_ns).c_str());
-        std::fprintf(out, "  \"avgTime_ns\": %s,\n", json_number(o.avgTime_ns).c_str());
-        std::fprintf(out, "  \"ampScale\": %s,\n", json_number(o.ampScale).c_str());
-        std::fprintf(out, "  \"phaOffset_deg\": %s,\n", json_number(o.phaOffset_deg).c_str());
-        if (windowed) {
-            std::fprintf(out, "  \"demodCoefIdCur\": %d,\n", o.demodCoefIdCur);
-        }
-        std::fprintf(out, "  \"windowStart\": %lld,\n", r.window.start);
-        std::fprintf(out, "  \"windowLength\": %lld,\n", r.window.length);
-        std::fprintf(out, "  \"avgDataI\": %s,\n", json_number(r.avgI).c_str());
-        std::fprintf(out, "  \"avgDataQ\": %s,\n", json_number(r.avgQ).c_str());
-        std::fprintf(out, "  \"avgDataAmp\": %s,\n", json_number(r.avgAmp).c_str());
-        if (o.fullPrecision) {
-            std::fprintf(out, "  \"avgDataPha_deg\": %s,\n", json_number(r.avgPha).c_str());
-            std::fprintf(out, "  \"fullPrecision\": true,\n");
-            std::fprintf(out, "  \"cycles\": %d,\n", o.cycles);
-            std::fprintf(out, "  \"period\": %d,\n", o.period);
-            const auto fit = [&](double v) { return r.fit.done ? json_number(v) : std::string("null"); };
-            std::fprintf(out, "  \"fitI\": %s,\n", fit(r.fit.I).c_str());
-            std::fprintf(out, "  \"fitQ\": %s,\n", fit(r.fit.Q).c_str());
-            std::fprintf(out, "  \"fitOffset\": %s,\n", fit(r.fit.offset).c_str());
-            std::fprintf(out, "  \"fitResidualRms\": %s,\n", fit(r.fit.rms).c_str());
-            std::fprintf(out, "  \"fitAmp\": %s,\n", fit(r.fit.amp).c_str());
-            std::fprintf(out, "  \"fitPha_deg\": %s\n", fit(r.fit.pha).c_str());
-        } else {
-            std::fprintf(out, "  \"avgDataPha_deg\": %s\n", json_number(r.avgPha).c_str());
-        }
-        std::fprintf(out, "}\n");
-        return;
-    }
-    std::fprintf(out, "input            %s (%lld samples)\n", r.source.c_str(), r.samples);
+    Report rep;
+    rep.text("input", r.source).as(r.source + " (" + count_of(r.samples, "sample", "samples") + ")");
+    rep.integer("samples", r.samples).json_only();
+    std::string scheme;
     if (o.fullPrecision) {
-        std::fprintf(out, "scheme           windowed, IF at %d/%d of the sampling frequency, full "
-                          "precision (%s)\n",
-                     o.cycles, o.period,
-                     record_pair(o) ? "KREV_demodNearIQ, KREV_RFWaveformAvgFull, KREV_fitSine_short"
-                                    : "KREV_demodNearIQ, window means in double, KREV_fitSine_short");
+        scheme = "windowed, IF at " + std::to_string(o.cycles) + "/" + std::to_string(o.period) +
+                 " of the sampling frequency, full precision (" +
+                 (r.record ? "KREV_demodNearIQ, KREV_RFWaveformAvgFull, KREV_fitSine_short"
+                           : "KREV_demodNearIQ, window means in double, KREV_fitSine_short") +
+                 ")";
     } else {
-        std::fprintf(out, "scheme           %s\n",
-                     windowed ? "windowed, IF at 3/14 of the sampling frequency (ORVIK_RFWaveformDemod)"
-                              : "iq, IF at 1/4 of the sampling frequency (ORVIK_rfDemod_IQ)");
+        scheme = windowed ? "windowed, IF at 3/14 of the sampling frequency (ORVIK_RFWaveformDemod)"
+                          : "iq, IF at 1/4 of the sampling frequency (ORVIK_rfDemod_IQ)";
     }
-    std::fprintf(out, "sampleFreq_MHz   %s\n", format_double(o.sampleFreq_MHz).c_str());
-    std::fprintf(out, "sampleDelay_ns   %s\n", format_double(o.sampleDelay_ns).c_str());
-    std::fprintf(out, "avgStartTime_ns  %s\n", format_double(o.avgStartTime_ns).c_str());
-    std::fprintf(out, "avgTime_ns       %s\n", format_double(o.avgTime_ns).c_str());
-    std::fprintf(out, "ampScale         %s\n", format_double(o.ampScale).c_str());
-    std::fprintf(out, "phaOffset_deg    %s\n", format_double(o.phaOffset_deg).c_str());
+    rep.text("scheme", o.scheme).as(scheme);
+    rep.number("sampleFreq_MHz", o.sampleFreq_MHz);
+    rep.number("sampleDelay_ns", o.sampleDelay_ns);
+    rep.number("avgStartTime_ns", o.avgStartTime_ns);
+    rep.number("avgTime_ns", o.avgTime_ns);
+    rep.number("ampScale", o.ampScale);
+    rep.number("phaOffset_deg", o.phaOffset_deg);
     if (windowed) {
-        std::fprintf(out, "demodCoefIdCur   %d\n", o.demodCoefIdCur);
+        rep.integer("demodCoefIdCur", o.demodCoefIdCur);
     }
-    std::fprintf(out, "window           samples %lld to %lld (%lld sample%s)\n", r.window.start,
-                 last, r.window.length, r.window.length == 1 ? "" : "s");
-    std::fprintf(out, "avgDataI         %s\n", format_double(r.avgI).c_str());
-    std::fprintf(out, "avgDataQ         %s\n", format_double(r.avgQ).c_str());
-    std::fprintf(out, "avgDataAmp       %s\n", format_double(r.avgAmp).c_str());
-    std::fprintf(out, "avgDataPha_deg   %s\n", format_double(r.avgPha).c_str());
-    if (o.fullPrecision && r.fit.done) {
-        std::fprintf(out, "fitI             %s\n", format_double(r.fit.I).c_str());
-        std::fprintf(out, "fitQ             %s\n", format_double(r.fit.Q).c_str());
-        std::fprintf(out, "fitOffset        %s\n", format_double(r.fit.offset).c_str());
-        std::fprintf(out, "fitResidualRms   %s\n", format_double(r.fit.rms).c_str());
-        std::fprintf(out, "fitAmp           %s\n", format_double(r.fit.amp).c_str());
-        std::fprintf(out, "fitPha_deg       %s\n", format_double(r.fit.pha).c_str());
+    if (o.fullPrecision) {
+        rep.flag("fullPrecision", true).json_only();
+        rep.integer("cycles", o.cycles).json_only();
+        rep.integer("period", o.period).json_only();
     }
+    rep.integer("windowStart", r.window.start).json_only();
+    rep.integer("windowLength", r.window.length).json_only();
+    rep.text("window", "samples " + std::to_string(r.window.start) + " to " + std::to_string(last) +
+                           " (" + count_of(r.window.length, "sample", "samples") + ")")
+        .text_only();
+    if (r.record) {
+        rep.number("avgDataI", r.avgI);
+        rep.number("avgDataQ", r.avgQ);
+        rep.number("avgDataAmp", r.avgAmp);
+        rep.number("avgDataPha_deg", r.avgPha);
+    }
+    if (r.full) {
+        rep.number("fullI", r.fullAvgI);
+        rep.number("fullQ", r.fullAvgQ);
+        rep.number("fullAmp", r.fullAvgAmp);
+        rep.number("fullPha_deg", r.fullAvgPha);
+        const std::pair<const char *, double> fit[] = {
+            {"fitI", r.fit.I},          {"fitQ", r.fit.Q},
+            {"fitOffset", r.fit.offset}, {"fitResidualRms", r.fit.rms},
+            {"fitAmp", r.fit.amp},      {"fitPha_deg", r.fit.pha}};
+        for (const auto &f : fit) {
+            if (r.fit.done) {
+                rep.number(f.first, f.second);
+            } else {
+                rep.none(f.first);
+            }
+        }
+    }
+    return rep;
 }
 
-} // namespace
+// A byte count with an optional K, M, G or T (powers of 1024).
+long long parse_bytes(const std::string &text)
+{
+    std::string digits = text;
+    long long scale = 1;
+    if (!digits.empty()) {
+        const char s = static_cast<char>(std::toupper(static_cast<unsigned char>(digits.back())));
+        const char *units = "KMGT";
+        if (const char *u = std::strchr(units, s); u != nullptr && s != '\0') {
+            scale = 1LL << (10 * (u - units + 1));
+            digits.pop_back();
+        }
+    }
+    long long v = 0;
+    const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+    if (digits.empty() || r.ptr != digits.data() + digits.size() || r.ec != std::errc() || v < 1 ||
+        v > LLONG_MAX / scale) {
+        throw UsageError("--max-memory " + text + ": a byte count is expected (a whole number, "
+                         "with K, M, G or T for powers of 1024)");
+    }
+    return v * scale;
+}
 
 int run_demod(DemodOptions &o)
 {
@@ -503,28 +579,55 @@ int run_demod(DemodOptions &o)
     const SampleFormat format = o.format == "binary" ? SampleFormat::Binary
                                 : o.format == "text" ? SampleFormat::Text
                                                      : SampleFormat::Auto;
-    if (format == SampleFormat::Binary && !o.column.empty()) {
+    if (reads_binary(o.file, format) && !o.column.empty()) {
         throw InputError("--column applies to text files, not to binary samples");
     }
-    Samples s = read_samples(o.file, format, o.column);
+    const long long maxMemory = parse_bytes(o.maxMemory);
+    // What a sample costs held in memory: its raw 2 bytes and the outputs of
+    // the road (16-bit I/Q, or I/Q in double).
+    const bool record = o.scheme == "windowed" && !o.fullPrecision;
+    const long long perSample = o.fullPrecision ? 18 : 6;
+    SampleLimit limit;
+    limit.maxSamples = record ? kRecordSamples : std::min<long long>(INT_MAX, maxMemory / perSample);
+    const std::string shownName = o.file == "-" ? "standard input" : o.file;
+    limit.refuse = [&](long long n, bool exact) {
+        const std::string count = (exact ? "" : "at least ") + count_of(n, "sample", "samples");
+        if (record) {
+            return shownName + ": " + count + ", more than the " + std::to_string(kRecordSamples) +
+                   " a waveform record holds; split the file (the iq scheme works on arrays of "
+                   "any length, for IQ-sampled signals; --full-precision on captures of any "
+                   "length)";
+        }
+        if (n > INT_MAX && static_cast<long long>(INT_MAX) * perSample <= maxMemory) {
+            return shownName + ": " + count + ", more than a library call takes (" +
+                   std::to_string(INT_MAX) + ")";
+        }
+        return shownName + ": " + count + ", " + std::to_string(perSample) +
+               " bytes a sample in memory: more than --max-memory " + o.maxMemory + " (" +
+               std::to_string(maxMemory) + " bytes) allows";
+    };
+    Samples s = read_samples(o.file, format, o.column, limit);
     Result r;
     r.source = s.source;
     r.samples = static_cast<long long>(s.values.size());
+    if (r.samples < 1) {
+        throw InputError(r.source + ": no samples");
+    }
+    const bool oneRecord = o.scheme == "windowed" && record_pair(o) && r.samples <= kRecordSamples;
     // Without a window: from sample 0, or from the start given, to the last
     // sample read.
     if (!o.startGiven) {
         o.avgStartTime_ns = o.sampleDelay_ns;
     }
     if (!o.lengthGiven) {
-        const bool record = o.scheme == "windowed" && record_pair(o);
-        const long long last = record ? std::min<long long>(r.samples, kRecordSamples) : r.samples;
+        const long long last = oneRecord ? std::min<long long>(r.samples, kRecordSamples) : r.samples;
         const double start = (o.avgStartTime_ns - o.sampleDelay_ns) * o.sampleFreq_MHz / 1000.0;
         const long long first =
             start > 0.0 && start < static_cast<double>(last) ? static_cast<long long>(start) : 0;
         o.avgTime_ns = whole_length_ns(o.sampleFreq_MHz, last - first);
     }
     if (o.scheme == "windowed" && o.fullPrecision) {
-        if (record_pair(o)) {
+        if (oneRecord) {
             run_full_record(o, s.values, r);
         } else {
             run_full_arrays(o, s.values, r);
@@ -536,15 +639,129 @@ int run_demod(DemodOptions &o)
     }
 
     // Everything accepted and computed: now the output.
-    if (!o.averagesOnly) {
-        Output csv(o.output);
-        write_samples(csv.stream(), r);
-        csv.commit();
-        write_summary(csv.is_stdout() ? stderr : stdout, o, r);
-    } else {
-        write_summary(stdout, o, r);
+    const Report rep = summary(o, r);
+    const std::string text = o.json ? rep.render_json() : rep.render_text();
+    if (o.averagesOnly) {
+        standard_output().write(text);
+        standard_output().flush();
+        return kExitOk;
     }
+    Output csv(o.output, {o.file});
+    write_samples(csv.sink(), o, r);
+    csv.commit();
+    Sink &report = csv.is_stdout() ? standard_error() : standard_output();
+    report.write(text);
+    report.flush();
     return kExitOk;
 }
+
+void add_demod(CLI::App &app, int &status)
+{
+    auto o = std::make_shared<DemodOptions>();
+    CLI::App *cmd = app.add_subcommand(
+        "demod", "Demodulate raw digitiser samples from a file into I, Q, amplitude and phase");
+    cmd->add_option("FILE", o->file, "File of raw samples ('-': standard input)")->required();
+    cmd->add_option("--format", o->format, "How FILE is read: auto (by extension), binary, text")
+        ->check(CLI::IsMember({"auto", "binary", "text"}))
+        ->capture_default_str();
+    cmd->add_option("--column", o->column,
+                    "Column of samples in a CSV file: a header name or a number from 1");
+    cmd->add_option("--scheme", o->scheme, "windowed (3/14, record) or iq (1/4, arrays)")
+        ->check(CLI::IsMember({"windowed", "iq"}))
+        ->capture_default_str();
+    cmd->add_option("--sample-freq", o->sampleFreq_MHz, "Sampling frequency, MHz (sampleFreq_MHz)")
+        ->required()
+        ->check(finite_number());
+    cmd->add_option("--sample-delay", o->sampleDelay_ns, "Time of sample 0, ns (sampleDelay_ns)")
+        ->check(finite_number())
+        ->capture_default_str();
+    cmd->add_option("--window-start", o->avgStartTime_ns,
+                    "Start of the averaging window, ns (avgStartTime_ns); default: sample 0")
+        ->check(finite_number());
+    cmd->add_option("--window-length", o->avgTime_ns,
+                    "Length of the averaging window, ns (avgTime_ns); default: to the last sample")
+        ->check(finite_number());
+    cmd->add_option("--amp-scale", o->ampScale, "Amplitude scale per count (ampScale)")
+        ->check(finite_number())
+        ->capture_default_str();
+    cmd->add_option("--phase-offset", o->phaOffset_deg, "Phase offset, degrees (phaOffset_deg)")
+        ->check(finite_number())
+        ->capture_default_str();
+    cmd->add_option("--demod-index", o->demodCoefIdCur,
+                    "Coefficient index of the first sample, 0..13 (demodCoefIdCur; windowed; "
+                    "0 .. period-1 with --period)")
+        ->check(whole_number(0, 2147483646))
+        ->capture_default_str();
+    cmd->add_flag("--full-precision", o->fullPrecision,
+                  "Windowed scheme in double precision: I/Q not truncated to 16 bits, window "
+                  "means not truncated, and the sine fit over the window (KREV_)");
+    cmd->add_option("--cycles", o->cycles,
+                    "IF of the windowed scheme: cycles periods in --period samples (with "
+                    "--full-precision)")
+        ->check(whole_number(1, 2147483647))
+        ->capture_default_str();
+    cmd->add_option("--period", o->period, "Samples in which the IF makes --cycles periods")
+        ->check(whole_number(1, 2147483647))
+        ->capture_default_str();
+    cmd->add_option("--max-memory", o->maxMemory,
+                    "Most memory the samples and their outputs may take, bytes (K, M, G, T: "
+                    "powers of 1024)")
+        ->capture_default_str();
+    CLI::Option *output =
+        cmd->add_option("-o,--output", o->output, "CSV of the samples to this file ('-': standard output)")
+            ->capture_default_str();
+    cmd->add_flag("--averages-only", o->averagesOnly, "Write no CSV; only the window averages")
+        ->excludes(output);
+    cmd->add_flag("--json", o->json, "Window averages as JSON");
+    cmd->footer(help_footer(
+        "FILE is 16-bit little-endian binary (.bin, .raw, .i16, .dat, or --format\n"
+        "binary) or text: one sample per line, or a CSV or blank-separated table with\n"
+        "the column chosen by --column; '-' reads standard input (text unless --format\n"
+        "binary). Blank lines and lines starting with '#' are skipped; a first line\n"
+        "with a field that is neither a number nor a mistyped one is the header.\n"
+        "Schemes:\n"
+        "  windowed  the record path of an IOC: ORVIK_RFWaveformDemod,\n"
+        "            ORVIK_RFWaveformIQ2AP and ORVIK_RFWaveformAvg on one waveform\n"
+        "            record; IF at 3/14 of the sampling frequency; at most 65536\n"
+        "            samples (a longer file is refused before it is read whole).\n"
+        "  iq        IQ sampling, ORVIK_rfDemod_IQ on arrays of any length (6 bytes a\n"
+        "            sample in memory, within --max-memory); IF at 1/4 of the sampling\n"
+        "            frequency; a window running past the last sample is cut there.\n"
+        "--full-precision (windowed): the same demodulator with its I/Q kept in double\n"
+        "(KREV_demodNearIQ) and the window means not truncated (KREV_RFWaveformAvgFull\n"
+        "on one record: fullI, fullQ, fullAmp, fullPha_deg beside the record's avgData*;\n"
+        "past 65536 samples, a compensated mean of the outputs in one library call);\n"
+        "adds the least-squares sine fit over the window's samples (KREV_fitSine_short:\n"
+        "fitI, fitQ, fitOffset, fitResidualRms, fitAmp, fitPha_deg). 18 bytes a sample\n"
+        "in memory, within --max-memory. With --cycles M --period N the IF is M/N of\n"
+        "the sampling frequency (gcd(M, N) = 1, 0 < 2M < N; 1/4, 2/7, 7/33, ...):\n"
+        "arrays of any length, the window cut at the last sample read, --demod-index\n"
+        "0 .. N-1.\n"
+        "Writes index,I,Q,amplitude,phase_deg per sample (amplitude x ampScale, phase\n"
+        "+ phaOffset_deg in [-180, 180]), then the window averages (avgDataI, avgDataQ,\n"
+        "avgDataAmp, avgDataPha_deg): to standard output, or to standard error when the\n"
+        "CSV goes to standard output. Without --window-length the window runs to the\n"
+        "last sample read; without --window-start it starts at sample 0. Nothing is\n"
+        "written when an input is rejected.",
+        {"krevlin demod examples/data/waveform.csv --column raw --sample-freq 100 \\\n"
+         "--window-start 1400 --window-length 39200 --amp-scale 5e-5 -o iq.csv",
+         "krevlin demod examples/data/waveform.csv --column raw --sample-freq 100 \\\n"
+         "--window-start 1400 --full-precision --averages-only"}));
+    cmd->callback([o, cmd, &status]() {
+        o->startGiven = cmd->count("--window-start") > 0;
+        o->lengthGiven = cmd->count("--window-length") > 0;
+        o->indexGiven = cmd->count("--demod-index") > 0;
+        o->pairGiven = cmd->count("--cycles") > 0 || cmd->count("--period") > 0;
+        if (o->demodCoefIdCur >= o->period) {
+            throw CLI::ValidationError("--demod-index", "must be below the period, 0.." +
+                                                            std::to_string(o->period - 1));
+        }
+        status = run_guarded("demod", [&]() { return run_demod(*o); });
+    });
+}
+
+const Registration registration("demod", 20, add_demod);
+
+} // namespace
 
 } // namespace krevlin_tool

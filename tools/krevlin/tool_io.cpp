@@ -110,35 +110,115 @@ void check_number(const std::string &where, std::string_view field, Parsed p)
     }
 }
 
-// Lines of a text file, numbered from 1, without their line ends.
-class Lines {
+// An input file ("-": standard input), read in bounded chunks.
+class Input {
 public:
-    explicit Lines(std::string_view text) : text_(text)
+    explicit Input(const std::string &path) : path_(path)
     {
-        if (text_.substr(0, 3) == "\xEF\xBB\xBF") {  // UTF-8 byte order mark
-            text_.remove_prefix(3);
+        if (path == "-") {
+            fd_ = 0;
+            path_ = "standard input";
+        } else {
+            fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd_ < 0) {
+                throw InputError("cannot open " + in_quotes(path) + ": " + std::strerror(errno));
+            }
+            owned_ = true;
+        }
+        struct stat st;
+        if (fstat(fd_, &st) == 0) {
+            if (S_ISDIR(st.st_mode)) {
+                close(fd_);
+                throw InputError("cannot read " + in_quotes(path) + ": it is a directory");
+            }
+            if (S_ISREG(st.st_mode)) {
+                size_ = static_cast<long long>(st.st_size);
+            }
         }
     }
-    bool next(std::string_view &line, long &number)
+    ~Input()
     {
-        if (pos_ >= text_.size()) {
-            return false;
+        if (owned_) {
+            close(fd_);
         }
-        const std::size_t end = text_.find('\n', pos_);
-        const std::size_t stop = end == std::string_view::npos ? text_.size() : end;
-        line = text_.substr(pos_, stop - pos_);
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
+    }
+    Input(const Input &) = delete;
+    Input &operator=(const Input &) = delete;
+
+    // Bytes of a regular file; -1 when not known (a pipe, a device).
+    long long size() const { return size_; }
+    // Up to `size` bytes into buf; 0 at the end.
+    std::size_t read(char *buf, std::size_t size)
+    {
+        for (;;) {
+            const ssize_t n = ::read(fd_, buf, size);
+            if (n >= 0) {
+                return static_cast<std::size_t>(n);
+            }
+            if (errno != EINTR) {
+                throw InputError("cannot read " + in_quotes(path_) + ": " + std::strerror(errno));
+            }
         }
-        pos_ = stop + 1;
-        number = ++line_;
-        return true;
     }
 
 private:
-    std::string_view text_;
+    std::string path_;
+    int fd_ = -1;
+    bool owned_ = false;
+    long long size_ = -1;
+};
+
+// Lines of a text input, numbered from 1, without their line ends ("\n",
+// "\r\n" or a lone "\r"); a line longer than kMaxLine is refused.
+class Lines {
+public:
+    static constexpr std::size_t kMaxLine = 1 << 20;
+    Lines(Input &in, const std::string &path) : in_(in), path_(path) {}
+    bool next(std::string_view &line, long &number)
+    {
+        for (;;) {
+            const std::size_t stop = text_.find_first_of("\r\n", pos_);
+            if (stop != std::string::npos && (text_[stop] == '\n' || stop + 1 < text_.size() || eof_)) {
+                line = std::string_view(text_).substr(pos_, stop - pos_);
+                pos_ = stop + (text_[stop] == '\r' && stop + 1 < text_.size() && text_[stop + 1] == '\n' ? 2 : 1);
+                return emit(line, number);
+            }
+            if (eof_) {
+                if (pos_ >= text_.size()) {
+                    return false;
+                }
+                line = std::string_view(text_).substr(pos_);
+                pos_ = text_.size();
+                return emit(line, number);
+            }
+            if (text_.size() - pos_ > kMaxLine) {
+                throw InputError(path_ + ":" + std::to_string(line_ + 1) + ": a line longer than " +
+                                 std::to_string(kMaxLine) + " bytes: not a text of numbers");
+            }
+            text_.erase(0, pos_);
+            pos_ = 0;
+            char buf[65536];
+            const std::size_t n = in_.read(buf, sizeof buf);
+            eof_ = n == 0;
+            text_.append(buf, n);
+        }
+    }
+
+private:
+    bool emit(std::string_view &line, long &number)
+    {
+        number = ++line_;
+        if (line_ == 1 && line.substr(0, 3) == "\xEF\xBB\xBF") {  // UTF-8 byte order mark
+            line.remove_prefix(3);
+        }
+        return true;
+    }
+    Input &in_;
+    std::string path_;
+    std::string text_;
     std::size_t pos_ = 0;
     long line_ = 0;
+    bool eof_ = false;
 };
 
 bool is_content(std::string_view line)
@@ -188,35 +268,45 @@ struct Layout {
     long firstLine = 0;              // line of the header or of the first row
 };
 
-Layout layout_of(const std::string &path, std::string_view text)
+// A field that reads as a number mistyped (0x10, 1_000, 5e, +, '7'): it
+// starts as a number starts, so a first line holding it is data, not a header.
+bool number_like(std::string_view f)
 {
-    Lines lines(text);
-    std::string_view line;
-    long number = 0;
-    while (lines.next(line, number)) {
-        if (!is_content(line)) {
-            continue;
-        }
-        Layout l;
-        l.comma = line.find(',') != std::string_view::npos;
-        std::vector<std::string_view> fields;
-        split(line, l.comma, fields);
-        l.fields = fields.size();
-        l.firstLine = number;
-        for (const auto f : fields) {
-            double v;
-            if (parse_text(f, v) == Parsed::NotNumber) {
-                l.header = true;
-            }
-        }
-        if (l.header) {
-            for (const auto f : fields) {
-                l.names.emplace_back(f);
-            }
-        }
-        return l;
+    if (!f.empty() && (f.front() == '\'' || f.front() == '"')) {
+        f.remove_prefix(1);
     }
-    throw InputError(path + ": no data (the file is empty or holds only blank and '#' lines)");
+    if (!f.empty() && (f.front() == '+' || f.front() == '-')) {
+        f.remove_prefix(1);
+        if (f.empty()) {
+            return true;
+        }
+    }
+    if (!f.empty() && f.front() == '.') {
+        f.remove_prefix(1);
+    }
+    return !f.empty() && f.front() >= '0' && f.front() <= '9';
+}
+
+Layout layout_of(std::string_view line, long number)
+{
+    Layout l;
+    l.comma = line.find(',') != std::string_view::npos;
+    std::vector<std::string_view> fields;
+    split(line, l.comma, fields);
+    l.fields = fields.size();
+    l.firstLine = number;
+    for (const auto f : fields) {
+        double v;
+        if (parse_text(f, v) == Parsed::NotNumber && !number_like(f)) {
+            l.header = true;
+        }
+    }
+    if (l.header) {
+        for (const auto f : fields) {
+            l.names.emplace_back(f);
+        }
+    }
+    return l;
 }
 
 std::size_t resolve_column(const std::string &path, const Layout &l, const std::string &column)
@@ -260,19 +350,30 @@ std::string column_name(const Layout &l, std::size_t index)
     return l.header ? shown(l.names[index]) : "column " + std::to_string(index + 1);
 }
 
-// Walks the data rows of a table (after the header, if any), checking the
-// number of fields of each; f(fields, line number) for each row.
-template <typename F>
-void for_each_row(const std::string &path, std::string_view text, const Layout &l, F f)
+// Reads a table in one pass: the first content line gives the layout, on
+// which start(layout) is called; then f(fields, line number) for each data
+// row, the number of fields of each checked.
+template <typename S, typename F>
+void for_each_row(const std::string &path, Input &in, S start, F f)
 {
-    Lines lines(text);
+    Lines lines(in, path);
     std::string_view line;
     long number = 0;
     std::vector<std::string_view> fields;
     bool rows = false;
+    Layout l;
+    bool laid = false;
     while (lines.next(line, number)) {
-        if (!is_content(line) || (l.header && number == l.firstLine)) {
+        if (!is_content(line)) {
             continue;
+        }
+        if (!laid) {
+            l = layout_of(line, number);
+            laid = true;
+            start(l);
+            if (l.header) {
+                continue;
+            }
         }
         split(line, l.comma, fields);
         if (fields.size() != l.fields) {
@@ -283,6 +384,9 @@ void for_each_row(const std::string &path, std::string_view text, const Layout &
         }
         rows = true;
         f(fields, number);
+    }
+    if (!laid) {
+        throw InputError(path + ": no data (the file is empty or holds only blank and '#' lines)");
     }
     if (!rows) {
         throw InputError(path + ": no data rows" + (l.header ? " below the header" : ""));
@@ -318,126 +422,126 @@ bool binary_by_extension(const std::string &path)
 
 } // namespace
 
-int run_guarded(const char *name, const std::function<int()> &body)
+bool reads_binary(const std::string &path, SampleFormat format)
 {
-    try {
-        return body();
-    } catch (const InputError &e) {
-        std::fprintf(stderr, "krevlin %s: %s\n", name, e.what());
-        return kExitInput;
-    } catch (const LibraryError &e) {
-        std::fprintf(stderr, "krevlin %s: %s\n", name, e.what());
-        return kExitLibrary;
-    } catch (const std::bad_alloc &) {
-        std::fprintf(stderr, "krevlin %s: out of memory\n", name);
-        return kExitLibrary;
-    }
+    return format == SampleFormat::Binary || (format == SampleFormat::Auto && binary_by_extension(path));
 }
 
-std::string read_file(const std::string &path)
+Samples read_samples(const std::string &path, SampleFormat format, const std::string &column,
+                     const SampleLimit &limit)
 {
-    std::FILE *f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) {
-        throw InputError("cannot open " + in_quotes(path) + ": " + std::strerror(errno));
-    }
-    struct stat st;
-    if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
-        std::fclose(f);
-        throw InputError("cannot read " + in_quotes(path) + ": it is a directory");
-    }
-    std::string content;
-    char buf[65536];
-    std::size_t got;
-    while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) {
-        content.append(buf, got);
-    }
-    const bool failed = std::ferror(f) != 0;
-    const int err = errno;
-    std::fclose(f);
-    if (failed) {
-        throw InputError("cannot read " + in_quotes(path) + ": " + std::strerror(err));
-    }
-    return content;
-}
-
-Samples read_samples(const std::string &path, SampleFormat format, const std::string &column)
-{
-    const std::string content = read_file(path);
+    Input in(path);
+    const std::string name = path == "-" ? "standard input" : path;
     Samples s;
-    if (format == SampleFormat::Binary ||
-        (format == SampleFormat::Auto && binary_by_extension(path))) {
-        if (content.empty()) {
-            throw InputError(path + ": empty, no samples");
+    const auto refuse = [&](long long n, bool exact) { throw InputError(limit.refuse(n, exact)); };
+    if (reads_binary(path, format)) {
+        if (in.size() >= 0) {
+            const long long n = in.size() / 2;
+            if (n > limit.maxSamples) {
+                refuse(n, true);
+            }
+            s.values.reserve(static_cast<std::size_t>(n));
         }
-        if (content.size() % 2 != 0) {
-            throw InputError(path + ": " + std::to_string(content.size()) +
+        char buf[65536];
+        long long bytes = 0;
+        bool odd = false;
+        unsigned char carry = 0;
+        for (std::size_t got; (got = in.read(buf, sizeof buf)) > 0;) {
+            bytes += static_cast<long long>(got);
+            std::size_t i = 0;
+            if (odd) {
+                s.values.push_back(static_cast<std::int16_t>(static_cast<std::uint16_t>(
+                    carry | static_cast<unsigned>(static_cast<unsigned char>(buf[0])) << 8)));
+                i = 1;
+            }
+            for (; i + 1 < got; i += 2) {
+                // Little-endian whatever the host's order.
+                const unsigned u = static_cast<unsigned char>(buf[i]) |
+                                   static_cast<unsigned>(static_cast<unsigned char>(buf[i + 1])) << 8;
+                s.values.push_back(static_cast<std::int16_t>(static_cast<std::uint16_t>(u)));
+            }
+            odd = i < got;
+            carry = odd ? static_cast<unsigned char>(buf[i]) : 0;
+            if (static_cast<long long>(s.values.size()) > limit.maxSamples) {
+                refuse(static_cast<long long>(s.values.size()), false);
+            }
+        }
+        if (bytes == 0) {
+            throw InputError(name + ": empty, no samples");
+        }
+        if (odd) {
+            throw InputError(name + ": " + std::to_string(bytes) +
                              " bytes, an odd number: not 16-bit samples (the last byte, at "
-                             "offset " + std::to_string(content.size() - 1) + ", has no pair)");
+                             "offset " + std::to_string(bytes - 1) + ", has no pair)");
         }
-        s.values.resize(content.size() / 2);
-        for (std::size_t i = 0; i < s.values.size(); ++i) {
-            // Little-endian whatever the host's order.
-            const auto lo = static_cast<unsigned char>(content[2 * i]);
-            const auto hi = static_cast<unsigned char>(content[2 * i + 1]);
-            const unsigned u = lo | (static_cast<unsigned>(hi) << 8);
-            s.values[i] = static_cast<std::int16_t>(u >= 32768u ? static_cast<int>(u) - 65536
-                                                                : static_cast<int>(u));
-        }
-        s.source = path + ", 16-bit little-endian binary";
+        s.source = name + ", 16-bit little-endian binary";
         return s;
     }
 
-    const Layout l = layout_of(path, content);
     std::size_t col = 0;
-    if (column.empty()) {
-        if (l.fields != 1) {
-            throw InputError(path + ":" + std::to_string(l.firstLine) + ": " +
-                             std::to_string(l.fields) +
-                             " fields; choose the column of samples with --column (a header "
-                             "name or a number from 1)");
-        }
-    } else {
-        col = resolve_column(path, l, column);
-    }
-    const std::string name = column_name(l, col);
-    for_each_row(path, content, l, [&](const std::vector<std::string_view> &fields, long line) {
-        const std::string_view field = fields[col];
-        double v;
-        const std::string where = path + ":" + std::to_string(line) + ": " +
-                                  (l.fields == 1 ? "" : "column " + in_quotes(name) + ": ");
-        if (field.empty()) {
-            throw InputError(where + "empty field, a sample expected");
-        }
-        const Parsed p = parse_text(field, v);
-        if (p == Parsed::NotNumber) {
-            check_number(where, field, p);
-        }
-        if (p == Parsed::OutOfRange || !(v >= -32768.0 && v <= 32767.0) || v != std::trunc(v)) {
-            throw InputError(where + in_quotes(shown(field)) +
-                             " is not a 16-bit sample (a whole number within -32768 .. 32767)");
-        }
-        s.values.push_back(static_cast<std::int16_t>(v));
-    });
-    s.source = l.fields == 1 ? path : path + ", column " + in_quotes(name);
+    std::string colName;
+    bool single = true;
+    for_each_row(
+        name, in,
+        [&](const Layout &l) {
+            single = l.fields == 1;
+            if (column.empty()) {
+                if (l.fields != 1) {
+                    throw InputError(name + ":" + std::to_string(l.firstLine) + ": " +
+                                     std::to_string(l.fields) +
+                                     " fields; choose the column of samples with --column (a "
+                                     "header name or a number from 1)");
+                }
+            } else {
+                col = resolve_column(name, l, column);
+            }
+            colName = column_name(l, col);
+        },
+        [&](const std::vector<std::string_view> &fields, long line) {
+            const std::string_view field = fields[col];
+            double v;
+            const std::string where = name + ":" + std::to_string(line) + ": " +
+                                      (single ? "" : "column " + in_quotes(colName) + ": ");
+            if (field.empty()) {
+                throw InputError(where + "empty field, a sample expected");
+            }
+            const Parsed p = parse_text(field, v);
+            if (p == Parsed::NotNumber) {
+                check_number(where, field, p);
+            }
+            if (p == Parsed::OutOfRange || !(v >= -32768.0 && v <= 32767.0) || v != std::trunc(v)) {
+                throw InputError(where + in_quotes(shown(field)) +
+                                 " is not a 16-bit sample (a whole number within -32768 .. 32767)");
+            }
+            s.values.push_back(static_cast<std::int16_t>(v));
+            if (static_cast<long long>(s.values.size()) > limit.maxSamples) {
+                refuse(static_cast<long long>(s.values.size()), false);
+            }
+        });
+    s.source = single ? name : name + ", column " + in_quotes(colName);
     return s;
 }
 
 Columns read_columns(const std::string &path, const std::vector<std::string> &columnNames)
 {
-    const std::string content = read_file(path);
-    const Layout l = layout_of(path, content);
+    Input in(path);
+    const std::string name = path == "-" ? "standard input" : path;
     std::vector<std::size_t> cols;
     Columns c;
-    for (const auto &column : columnNames) {
-        cols.push_back(resolve_column(path, l, column));
-        c.names.push_back(column_name(l, cols.back()));
-    }
     c.values.resize(columnNames.size());
-    for_each_row(path, content, l, [&](const std::vector<std::string_view> &fields, long line) {
-        for (std::size_t k = 0; k < cols.size(); ++k) {
-            c.values[k].push_back(number_at(path, line, c.names[k], fields[cols[k]]));
-        }
-    });
+    for_each_row(
+        name, in,
+        [&](const Layout &l) {
+            for (const auto &column : columnNames) {
+                cols.push_back(resolve_column(name, l, column));
+                c.names.push_back(column_name(l, cols.back()));
+            }
+        },
+        [&](const std::vector<std::string_view> &fields, long line) {
+            for (std::size_t k = 0; k < cols.size(); ++k) {
+                c.values[k].push_back(number_at(name, line, c.names[k], fields[cols[k]]));
+            }
+        });
     return c;
 }
 
@@ -464,77 +568,69 @@ std::string json_number(double v)
     return std::isfinite(v) ? format_double(v) : "null";
 }
 
+namespace {
+
+// Length of the well-formed UTF-8 sequence at s[i] (1 to 4), or 0 when the
+// bytes there are not one (a stray continuation byte, an overlong form, a
+// surrogate, a code point past U+10FFFF, a sequence cut short).
+std::size_t utf8_length(const std::string &s, std::size_t i)
+{
+    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned c = b(i);
+    if (c < 0x80) {
+        return 1;
+    }
+    std::size_t n;
+    unsigned lo = 0x80, hi = 0xBF;  // range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+        n = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        lo = c == 0xE0 ? 0xA0 : 0x80;
+        hi = c == 0xED ? 0x9F : 0xBF;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        lo = c == 0xF0 ? 0x90 : 0x80;
+        hi = c == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (i + n > s.size() || b(i + 1) < lo || b(i + 1) > hi) {
+        return 0;
+    }
+    for (std::size_t k = 2; k < n; ++k) {
+        if (b(i + k) < 0x80 || b(i + k) > 0xBF) {
+            return 0;
+        }
+    }
+    return n;
+}
+
+} // namespace
+
 std::string json_string(const std::string &s)
 {
     std::string out = "\"";
-    for (const char ch : s) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c == '"' || c == '\\') {
+    for (std::size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        const std::size_t n = utf8_length(s, i);
+        if (n == 0) {
+            out += "\\ufffd";  // a byte that is not UTF-8: the replacement character
+            ++i;
+        } else if (c == '"' || c == '\\') {
             out += '\\';
-            out += ch;
-        } else if (c < 0x20) {
+            out += s[i++];
+        } else if (c < 0x20 || c == 0x7f) {
             char esc[8];
             std::snprintf(esc, sizeof esc, "\\u%04x", c);
             out += esc;
+            ++i;
         } else {
-            out += ch;
+            out.append(s, i, n);
+            i += n;
         }
     }
     return out + "\"";
-}
-
-Output::Output(const std::string &path) : path_(path == "-" ? std::string() : path)
-{
-    if (path_.empty()) {
-        stream_ = stdout;
-        return;
-    }
-    std::string pattern = path_ + ".tmp.XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = mkstemp(name.data());
-    if (fd < 0) {
-        throw InputError("cannot write " + in_quotes(path_) + ": " + std::strerror(errno));
-    }
-    temp_ = name.data();
-    // mkstemp makes the file private; give it the mode a new file would have.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    stream_ = fdopen(fd, "wb");
-    if (stream_ == nullptr) {
-        const int err = errno;
-        close(fd);
-        unlink(temp_.c_str());
-        throw InputError("cannot write " + in_quotes(path_) + ": " + std::strerror(err));
-    }
-}
-
-Output::~Output()
-{
-    if (!path_.empty() && !done_) {
-        std::fclose(stream_);
-        unlink(temp_.c_str());
-    }
-}
-
-void Output::commit()
-{
-    if (path_.empty()) {
-        if (std::fflush(stdout) != 0) {
-            throw InputError(std::string("cannot write to standard output: ") + std::strerror(errno));
-        }
-        return;
-    }
-    done_ = true;
-    const bool written = std::fflush(stream_) == 0 && std::ferror(stream_) == 0;
-    const int err = errno;
-    const bool closed = std::fclose(stream_) == 0;
-    if (!written || !closed || std::rename(temp_.c_str(), path_.c_str()) != 0) {
-        const int e = !written ? err : errno;
-        unlink(temp_.c_str());
-        throw InputError("cannot write " + in_quotes(path_) + ": " + std::strerror(e));
-    }
 }
 
 } // namespace krevlin_tool
