@@ -1244,3 +1244,148 @@ TEST_F(ToolTest, FailedWritesExitWithStatusFourAndNameTheStream)
                                 "written there)\n");
     }
 }
+
+TEST_F(ToolTest, RefusalsOfDegenerateFitsWindowsAndSettings)
+{
+    const std::string circle = kData + "/circle.csv";
+    // Eight points on a circle of radius 5, of which --xerr 0.1 keeps the two at x = 0.
+    const char *twoKept = "0,5\n0,-5\n5,0\n-5,0\n3,4\n-3,4\n3,-4\n-3,-4\n";
+    const std::vector<BadCase> cases = {
+        {"rejection keeps no point", nullptr, {"circle", circle, "--x", "I", "--y", "Q", "--xerr", "0"}, 1,
+         "krevlin circle: " + circle + ": the outlier rejection kept no point (--xerr 0, --yerr 3): no circle fitted\n"},
+        {"rejection keeps two points", twoKept, {"circle", "@", "--xerr", "0.1"}, 1,
+         "krevlin circle: @: the outlier rejection kept fewer than 3 points; a circle needs at least 3 (loosen --xerr, --yerr or --aerr)\n"},
+        {"distance limit keeps no point", nullptr, {"circle", circle, "--x", "I", "--y", "Q", "--aerr", "0.5"}, 1,
+         "krevlin circle: " + circle + ": the outlier rejection kept 0 points; a circle needs at least 3 (loosen --xerr, --yerr or --aerr)\n"},
+        {"a tiny sampling frequency, no window given", "1\n2\n3\n4\n", {"demod", "@", "--sample-freq", "1e-308"}, 1,
+         "krevlin demod: --sample-freq 1e-308 MHz is too low: 4 samples last longer than a time in ns holds (give --window-length)\n"},
+        {"a negative window length", "1\n2\n3\n4\n", {"demod", "@", "--sample-freq", "100", "--window-length", "-1e308"}, 1,
+         "krevlin demod: the averaging window's length is negative (--window-length -1e+308 ns)\n"},
+        {"a window too long", "1\n2\n3\n4\n", {"demod", "@", "--sample-freq", "100", "--window-length", "1e308"}, 1,
+         "krevlin demod: the averaging window is longer than a count of samples holds (--window-length 1e+308 ns at --sample-freq 100 MHz)\n"},
+        {"a window starting too far", "1\n2\n3\n4\n", {"demod", "@", "--sample-freq", "100", "--window-start", "1.7976931348623157e308"}, 1,
+         "krevlin demod: the averaging window starts too far from sample 0 for a count of samples (--window-start 1.7976931348623157e+308 ns, --sample-delay 0 ns, --sample-freq 100 MHz)\n"},
+        {"--column with binary by extension", "\x01\x02", {"demod", path("x.bin"), "--column", "2", "--sample-freq", "100"}, 1,
+         "krevlin demod: --column applies to text files, not to binary samples\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = path("in");
+        std::remove(file.c_str());
+        if (c.content != nullptr) {
+            spit(file, c.content);
+        }
+        std::vector<std::string> args;
+        for (const auto &a : c.args) {
+            args.push_back(expand(a, file));
+        }
+        const Outcome r = run(args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, expand(c.message, file));
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+// A first line that is a mistyped number is data, refused with file and line
+// (it was taken for a header and dropped).
+TEST_F(ToolTest, AMalformedFirstSampleIsNotAHeader)
+{
+    for (const std::string first : {"0x10", "1_000", "5e", "+", "'7'", ".5.5"}) {
+        SCOPED_TRACE(first);
+        spit(path("in.txt"), first + "\n1\n2\n3\n");
+        const Outcome r = run({"demod", path("in.txt"), "--sample-freq", "100"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "krevlin demod: " + path("in.txt") + ":1: '" + first + "' is not a number\n");
+        // In a table too: the row is data when no field is a name.
+        spit(path("in.csv"), "0," + first + "\n1,2\n2,3\n3,4\n");
+        const Outcome t = run({"circle", path("in.csv")});
+        EXPECT_EQ(t.status, 1);
+        EXPECT_EQ(t.err, "krevlin circle: " + path("in.csv") + ":1: column 'column 2': '" + first +
+                             "' is not a number\n");
+    }
+    // A header still is one.
+    spit(path("h.txt"), "raw\n1\n2\n3\n4\n");
+    const Outcome h = run({"demod", path("h.txt"), "--sample-freq", "100", "--averages-only"});
+    EXPECT_EQ(h.status, 0) << h.err;
+    EXPECT_NE(h.out.find("(4 samples)"), std::string::npos);
+}
+
+TEST_F(ToolTest, MessagesAndFormsThatMisledBefore)
+{
+    // One sample, not "1 samples".
+    spit(path("one.txt"), "7\n");
+    const Outcome one = run({"demod", path("one.txt"), "--sample-freq", "100", "--averages-only"});
+    ASSERT_EQ(one.status, 0) << one.err;
+    EXPECT_NE(one.out.find(path("one.txt") + " (1 sample)\n"), std::string::npos) << one.out;
+    EXPECT_NE(one.out.find("samples 0 to 0 (1 sample)\n"), std::string::npos) << one.out;
+    // Range refusals give their bounds briefly (no 309-digit limit).
+    const Outcome range = run({"demod", path("one.txt"), "--sample-freq", "100", "--demod-index", "-1"});
+    EXPECT_EQ(range.status, 2);
+    EXPECT_EQ(range.err.substr(0, range.err.find('\n')),
+              "krevlin: --demod-index: must be a whole number within 0 .. 2147483646, not '-1'");
+    // Blanks around a number are accepted on both sides.
+    for (const char *freq : {" 100", "100 ", " 100 "}) {
+        const Outcome b = run({"demod", path("one.txt"), "--sample-freq", freq, "--demod-index", "3 ",
+                               "--averages-only", "--json"});
+        EXPECT_EQ(b.status, 0) << freq << b.err;
+        EXPECT_EQ(json_number(b.out, "sampleFreq_MHz"), 100.0);
+        EXPECT_EQ(json_number(b.out, "demodCoefIdCur"), 3.0);
+    }
+    // Line ends of old Macs: a lone CR ends a line; CRLF is one end.
+    spit(path("cr.txt"), "1\r2\r\n3\r4");
+    const Outcome cr = run({"demod", path("cr.txt"), "--scheme", "iq", "--sample-freq", "100",
+                            "--averages-only"});
+    ASSERT_EQ(cr.status, 0) << cr.err;
+    EXPECT_NE(cr.out.find("(4 samples)"), std::string::npos) << cr.out;
+    // A file name that is not UTF-8 is escaped in the JSON (U+FFFD for each
+    // stray byte), a valid one is kept.
+    const std::string odd = path("caf\xe9\xc3\xa9.txt");
+    spit(odd, "1\n2\n3\n4\n");
+    const Outcome js = run({"demod", odd, "--sample-freq", "100", "--averages-only", "--json"});
+    ASSERT_EQ(js.status, 0) << js.err;
+    EXPECT_NE(js.out.find("\"input\": \"" + path("caf\\ufffd\xc3\xa9.txt") + "\""), std::string::npos)
+        << js.out;
+}
+
+TEST_F(ToolTest, LongInputsAreRefusedBeforeTheyAreReadWhole)
+{
+    // A sparse file of 4 GiB: refused from its size, without reading it.
+    const std::string sparse = path("sparse.bin");
+    const int fd = open(sparse.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, 4LL << 30), 0);
+    close(fd);
+    const Outcome record = run({"demod", sparse, "--sample-freq", "100"});
+    EXPECT_EQ(record.status, 1);
+    EXPECT_EQ(record.err, "krevlin demod: " + sparse +
+                              ": 2147483648 samples, more than the 65536 a waveform record holds; "
+                              "split the file (the iq scheme works on arrays of any length, for "
+                              "IQ-sampled signals; --full-precision on captures of any length)\n");
+    const Outcome iq = run({"demod", sparse, "--scheme", "iq", "--sample-freq", "100"});
+    EXPECT_EQ(iq.status, 1);
+    EXPECT_EQ(iq.err, "krevlin demod: " + sparse +
+                          ": 2147483648 samples, 6 bytes a sample in memory: more than --max-memory "
+                          "4G (4294967296 bytes) allows\n");
+    const Outcome full = run({"demod", sparse, "--full-precision", "--sample-freq", "100",
+                              "--max-memory", "1G"});
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, "krevlin demod: " + sparse +
+                            ": 2147483648 samples, 18 bytes a sample in memory: more than "
+                            "--max-memory 1G (1073741824 bytes) allows\n");
+    // An endless input: refused as soon as the limit is passed (binary), or
+    // at the first line longer than a text line may be.
+    const Outcome zero = run({"demod", "/dev/zero", "--format", "binary", "--sample-freq", "100"});
+    EXPECT_EQ(zero.status, 1);
+    EXPECT_EQ(zero.err.rfind("krevlin demod: /dev/zero: at least ", 0), 0u) << zero.err;
+    EXPECT_NE(zero.err.find(" samples, more than the 65536 a waveform record holds"), std::string::npos);
+    const Outcome zeroIq = run({"demod", "/dev/zero", "--format", "binary", "--scheme", "iq",
+                                "--sample-freq", "100", "--max-memory", "1M"});
+    EXPECT_EQ(zeroIq.status, 1);
+    EXPECT_NE(zeroIq.err.find("6 bytes a sample in memory: more than --max-memory 1M (1048576 bytes) allows"),
+              std::string::npos) << zeroIq.err;
+    const Outcome text = run({"demod", "/dev/zero", "--sample-freq", "100"});
+    EXPECT_EQ(text.status, 1);
+    EXPECT_EQ(text.err, "krevlin demod: /dev/zero:1: a line longer than 1048576 bytes: not a text of numbers\n");
+    const Outcome badLimit = run({"demod", sparse, "--sample-freq", "100", "--max-memory", "lots"});
+    EXPECT_EQ(badLimit.status, 2);
+}

@@ -141,21 +141,21 @@ void add_calib(CLI::App &app, int &status)
                     "Correction matrix in force a11,a12,a21,a22 (corr_a11_old ...)")
         ->expected(4)
         ->delimiter(',')
-        ->check(finite_number())
+        ->transform(finite_number())
         ->capture_default_str();
     cmd->add_option("--offset", o->offset, "Offsets in force I,Q (offset_I_old, offset_Q_old)")
         ->expected(2)
         ->delimiter(',')
-        ->check(finite_number())
+        ->transform(finite_number())
         ->capture_default_str();
     cmd->add_option("--pha-scale", o->phaImbalanceScale,
                     "Factor on the fitted phase imbalance (phaImbalanceScale)")
-        ->check(finite_number())
+        ->transform(finite_number())
         ->capture_default_str();
     cmd->add_option("--offset-scale", o->offsetScale,
                     "Factor on the fitted offsets before they are added to those in force "
                     "(offsetScale; -1 cancels them)")
-        ->check(finite_number())
+        ->transform(finite_number())
         ->capture_default_str();
     cmd->add_option("-o,--output", o->output, "Write the result to this file ('-': standard output)")
         ->capture_default_str();

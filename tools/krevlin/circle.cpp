@@ -104,10 +104,15 @@ int run_circle(CircleOptions &o)
                          format_double(o.xerr) + ", --yerr " + format_double(o.yerr) +
                          "): no circle fitted");
     }
-    if (!std::isfinite(result[0]) || !std::isfinite(result[1]) || !std::isfinite(result[2])) {
+    const bool finite = std::isfinite(result[0]) && std::isfinite(result[1]) && std::isfinite(result[2]);
+    if (o.rejecting && !finite) {
+        // The last pass fitted fewer points than a circle needs.
+        throw InputError(o.file + ": the outlier rejection kept fewer than 3 points; a circle "
+                         "needs at least 3 (loosen --xerr, --yerr or --aerr)");
+    }
+    if (!finite) {
         throw LibraryError(std::string(function) +
-                           " found no circle (a radius or centre that is not finite)" +
-                           (o.rejecting ? ": too few points may have survived the rejection" : ""));
+                           " found no circle (a radius or centre that is not finite)");
     }
     // The points the final circle keeps, by the fit's own distance test.
     int outside = 0;
@@ -178,18 +183,18 @@ void add_circle(CLI::App &app, int &status)
         ->check(CLI::IsMember({"kasa", "hyper", "geometric"}))
         ->capture_default_str();
     cmd->add_option("--xerr", o->xerr, "Spread limit in x, standard deviations (xerr_threshold)")
-        ->check(number_from(0.0, false))
+        ->transform(number_from(0.0, false))
         ->capture_default_str();
     cmd->add_option("--yerr", o->yerr, "Spread limit in y, standard deviations (yerr_threshold)")
-        ->check(number_from(0.0, false))
+        ->transform(number_from(0.0, false))
         ->capture_default_str();
     cmd->add_option("--aerr", o->aerr, "Distance limit, radii of the fitted circle (aerr_threshold)")
-        ->check(number_from(0.0, true))
+        ->transform(number_from(0.0, true))
         ->capture_default_str();
     cmd->add_option("--max-iterations", o->maxIteration,
                     "Most fits of the outlier rejection, 1 .. 1000 (max_iteration; default 10 "
                     "when another outlier option is given)")
-        ->check(whole_number(1, 1000));
+        ->transform(whole_number(1, 1000));
     cmd->add_option("-o,--output", o->output, "Write the result to this file ('-': standard output)")
         ->capture_default_str();
     cmd->add_flag("--json", o->json, "Write the result as JSON");

@@ -671,26 +671,26 @@ void add_demod(CLI::App &app, int &status)
         ->capture_default_str();
     cmd->add_option("--sample-freq", o->sampleFreq_MHz, "Sampling frequency, MHz (sampleFreq_MHz)")
         ->required()
-        ->check(finite_number());
+        ->transform(finite_number());
     cmd->add_option("--sample-delay", o->sampleDelay_ns, "Time of sample 0, ns (sampleDelay_ns)")
-        ->check(finite_number())
+        ->transform(finite_number())
         ->capture_default_str();
     cmd->add_option("--window-start", o->avgStartTime_ns,
                     "Start of the averaging window, ns (avgStartTime_ns); default: sample 0")
-        ->check(finite_number());
+        ->transform(finite_number());
     cmd->add_option("--window-length", o->avgTime_ns,
                     "Length of the averaging window, ns (avgTime_ns); default: to the last sample")
-        ->check(finite_number());
+        ->transform(finite_number());
     cmd->add_option("--amp-scale", o->ampScale, "Amplitude scale per count (ampScale)")
-        ->check(finite_number())
+        ->transform(finite_number())
         ->capture_default_str();
     cmd->add_option("--phase-offset", o->phaOffset_deg, "Phase offset, degrees (phaOffset_deg)")
-        ->check(finite_number())
+        ->transform(finite_number())
         ->capture_default_str();
     cmd->add_option("--demod-index", o->demodCoefIdCur,
                     "Coefficient index of the first sample, 0..13 (demodCoefIdCur; windowed; "
                     "0 .. period-1 with --period)")
-        ->check(whole_number(0, 2147483646))
+        ->transform(whole_number(0, 2147483646))
         ->capture_default_str();
     cmd->add_flag("--full-precision", o->fullPrecision,
                   "Windowed scheme in double precision: I/Q not truncated to 16 bits, window "
@@ -698,10 +698,10 @@ void add_demod(CLI::App &app, int &status)
     cmd->add_option("--cycles", o->cycles,
                     "IF of the windowed scheme: cycles periods in --period samples (with "
                     "--full-precision)")
-        ->check(whole_number(1, 2147483647))
+        ->transform(whole_number(1, 2147483647))
         ->capture_default_str();
     cmd->add_option("--period", o->period, "Samples in which the IF makes --cycles periods")
-        ->check(whole_number(1, 2147483647))
+        ->transform(whole_number(1, 2147483647))
         ->capture_default_str();
     cmd->add_option("--max-memory", o->maxMemory,
                     "Most memory the samples and their outputs may take, bytes (K, M, G, T: "
