@@ -1389,3 +1389,166 @@ TEST_F(ToolTest, LongInputsAreRefusedBeforeTheyAreReadWhole)
     const Outcome badLimit = run({"demod", sparse, "--sample-freq", "100", "--max-memory", "lots"});
     EXPECT_EQ(badLimit.status, 2);
 }
+
+/* ---------------------------------------------------------- real captures */
+
+TEST_F(ToolTest, StandardInputReadsAsAFileDoes)
+{
+    const std::string wave = kData + "/waveform.csv";
+    const std::vector<std::string> args = {"--column", "raw", "--sample-freq", "100", "--window-start",
+                                           "1400", "--averages-only", "--json"};
+    std::vector<std::string> fromFile = {"demod", wave};
+    fromFile.insert(fromFile.end(), args.begin(), args.end());
+    const Outcome f = run(fromFile);
+    ASSERT_EQ(f.status, 0) << f.err;
+    std::string cmd = "cat " + shell_quote(wave) + " | " + shell_quote(kTool) + " demod -";
+    for (const auto &a : args) {
+        cmd += " " + shell_quote(a);
+    }
+    std::FILE *p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) {
+        out.append(buf, n);
+    }
+    EXPECT_EQ(pclose(p), 0);
+    // The same numbers; only the name of the input differs.
+    const std::string named = "\"input\": \"" + wave + ", column 'raw'\"";
+    std::string expected = f.out;
+    expected.replace(expected.find(named), named.size(), "\"input\": \"standard input, column 'raw'\"");
+    EXPECT_EQ(out, expected);
+    // Binary from standard input: the same as the file.
+    const std::string bin = kData + "/waveform.bin";
+    const Outcome fb = run({"demod", bin, "--sample-freq", "125", "--averages-only"});
+    const std::string sh = shell_quote(kTool) + " demod - --format binary --sample-freq 125 --averages-only < " +
+                           shell_quote(bin) + " > " + shell_quote(path("out.txt"));
+    ASSERT_EQ(std::system(sh.c_str()), 0);
+    const std::string fromStdin = slurp(path("out.txt"));
+    EXPECT_EQ(fromStdin.substr(fromStdin.find("\nscheme")), fb.out.substr(fb.out.find("\nscheme")));
+    EXPECT_EQ(fromStdin.rfind("input            standard input, 16-bit little-endian binary (8192 samples)\n", 0), 0u)
+        << fromStdin;
+}
+
+TEST_F(ToolTest, PulsesOfOneCaptureAgainstTheRecordRoadOfEach)
+{
+    // Three pulses of 4096 samples with 100 samples between them, and a tail
+    // that makes no pulse.
+    const auto raw = binary_raw(kData + "/waveform.bin");
+    const long len = 2600, skip = 100;
+    const Outcome r = run({"demod", kData + "/waveform.bin", "--sample-freq", "100", "--window-start", "100",
+                           "--window-length", "20000", "--amp-scale", "5e-5", "--phase-offset", "170",
+                           "--pulses", "--record-length", std::to_string(len), "--record-skip",
+                           std::to_string(skip), "-o", path("pulses.csv")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "krevlin demod: note: " + kData + "/waveform.bin, 16-bit little-endian binary: the last "
+                         "92 samples make no whole pulse and are not used\n");
+    const auto rows = csv_rows(slurp(path("pulses.csv")));
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"pulse", "windowStart", "windowLength", "I", "Q", "amp",
+                                                 "pha_deg", "ampStd_pct", "ampP2p_pct", "phaStd_deg",
+                                                 "phaP2p_deg"}));
+    std::vector<double> amps;
+    for (long p = 0; p < 3; ++p) {
+        SCOPED_TRACE(p);
+        const std::vector<std::int16_t> pulse(raw.begin() + p * (len + skip), raw.begin() + p * (len + skip) + len);
+        const RecordRun ref = record_road(pulse, 100, 0, 100, 20000, 5e-5, 170, 0);
+        const auto &row = rows[static_cast<std::size_t>(p) + 1];
+        EXPECT_EQ(row[0], std::to_string(p));
+        EXPECT_EQ(row[1], "10");
+        EXPECT_EQ(row[2], "2000");
+        EXPECT_EQ(std::strtod(row[3].c_str(), nullptr), ref.wf->avgDataI);
+        EXPECT_EQ(std::strtod(row[4].c_str(), nullptr), ref.wf->avgDataQ);
+        EXPECT_EQ(std::strtod(row[5].c_str(), nullptr), ref.wf->avgDataAmp);
+        EXPECT_EQ(std::strtod(row[6].c_str(), nullptr), ref.wf->avgDataPha_deg);
+        // The stability over the window, from the record's per-sample values.
+        double sa = 0, sp = 0, lo = HUGE_VAL, hi = -HUGE_VAL, plo = HUGE_VAL, phi = -HUGE_VAL;
+        std::vector<double> d(2000);
+        for (int i = 0; i < 2000; ++i) {
+            const double a = ref.wf->wfAmp[10 + i];
+            double e = ref.wf->wfPha_deg[10 + i] - ref.wf->avgDataPha_deg;
+            e -= 360.0 * std::floor((e + 180.0) / 360.0);
+            d[static_cast<std::size_t>(i)] = e;
+            sa += a;
+            sp += e;
+            lo = std::min(lo, a);
+            hi = std::max(hi, a);
+            plo = std::min(plo, e);
+            phi = std::max(phi, e);
+        }
+        double va = 0, vp = 0;
+        for (int i = 0; i < 2000; ++i) {
+            va += (ref.wf->wfAmp[10 + i] - sa / 2000) * (ref.wf->wfAmp[10 + i] - sa / 2000);
+            vp += (d[static_cast<std::size_t>(i)] - sp / 2000) * (d[static_cast<std::size_t>(i)] - sp / 2000);
+        }
+        const double m = ref.wf->avgDataAmp;
+        EXPECT_NEAR(std::strtod(row[7].c_str(), nullptr), 100 * std::sqrt(va / 2000) / m, 1e-12);
+        EXPECT_NEAR(std::strtod(row[8].c_str(), nullptr), 100 * (hi - lo) / m, 1e-12);
+        EXPECT_NEAR(std::strtod(row[9].c_str(), nullptr), std::sqrt(vp / 2000), 1e-12);
+        EXPECT_NEAR(std::strtod(row[10].c_str(), nullptr), phi - plo, 1e-12);
+        amps.push_back(static_cast<double>(ref.wf->avgDataAmp));
+    }
+    // The pulse-to-pulse statistics.
+    EXPECT_EQ(text_number(r.out, "pulses"), 3);
+    const std::size_t at = r.out.find("\namp\n  mean  ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    EXPECT_EQ(std::strtod(r.out.c_str() + at + 13, nullptr), (amps[0] + amps[1] + amps[2]) / 3);
+    // JSON Lines: one object a line.
+    const Outcome j = run({"demod", kData + "/waveform.bin", "--sample-freq", "100", "--pulses",
+                           "--record-length", "4096", "--json", "-o", path("pulses.jsonl")});
+    ASSERT_EQ(j.status, 0) << j.err;
+    const std::string lines = slurp(path("pulses.jsonl"));
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 2);
+    EXPECT_EQ(lines.rfind("{\"pulse\": 0, \"windowStart\": 0, \"windowLength\": 4096, \"I\": ", 0), 0u) << lines;
+    EXPECT_EQ(json_number(j.out, "pulses"), 2);
+}
+
+TEST_F(ToolTest, SeveralFilesOneRowEachPastABadOne)
+{
+    spit(path("bad.txt"), "1\n2\nx\n");
+    const std::string a = kData + "/waveform_iq.txt";
+    const Outcome r = run({"demod", a, path("bad.txt"), a, "--scheme", "iq", "--sample-freq", "100",
+                           "--window-start", "1000", "--window-length", "8000"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("krevlin demod: " + path("bad.txt") + ":3: 'x' is not a number\n"), std::string::npos) << r.err;
+    const auto rows = csv_rows(r.out);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0][0], "file");
+    const auto raw = lines_raw(a);
+    std::vector<std::int16_t> I(raw.size()), Q(raw.size());
+    ASSERT_EQ(ORVIK_rfDemod_IQ(raw.data(), static_cast<int>(raw.size()), I.data(), Q.data()), 0);
+    for (std::size_t k = 1; k < 3; ++k) {
+        EXPECT_EQ(rows[k][0], a);
+        EXPECT_EQ(rows[k][1], "0");
+        EXPECT_EQ(std::strtod(rows[k][4].c_str(), nullptr), MATHLIB_avg_short(I.data() + 100, 800));
+        EXPECT_EQ(std::strtod(rows[k][5].c_str(), nullptr), MATHLIB_avg_short(Q.data() + 100, 800));
+    }
+    EXPECT_EQ(text_number(r.err, "files"), 2);
+}
+
+TEST_F(ToolTest, LongCaptureAtThreeFourteenthsInFullPrecisionIsOneLibraryCall)
+{
+    // 100000 samples: more than a record, in one call of KREV_demodNearIQ.
+    std::mt19937 gen(9);
+    std::uniform_int_distribution<int> d(-30000, 30000);
+    std::vector<std::int16_t> raw(100000);
+    std::string bytes;
+    for (auto &v : raw) {
+        v = static_cast<std::int16_t>(d(gen));
+        const auto u = static_cast<std::uint16_t>(v);
+        bytes += static_cast<char>(u & 0xff);
+        bytes += static_cast<char>(u >> 8);
+    }
+    spit(path("long.bin"), bytes);
+    const Outcome r = run({"demod", path("long.bin"), "--sample-freq", "100", "--full-precision",
+                           "--demod-index", "2", "-o", path("iq.csv")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<double> I(raw.size()), Q(raw.size());
+    ASSERT_EQ(KREV_demodNearIQ(raw.data(), 100000, 3, 14, 2, I.data(), Q.data()), 0);
+    expect_full_samples(slurp(path("iq.csv")), I, Q, 1.0, 0.0);
+    EXPECT_NE(r.out.find("samples 0 to 99999 (100000 samples)"), std::string::npos) << r.out;
+    double fI, fQ, fOff, fRms;
+    ASSERT_EQ(KREV_fitSine_short(raw.data(), 100000, 3, 14, 2, &fI, &fQ, &fOff, &fRms), 0);
+    EXPECT_EQ(text_number(r.out, "fitI"), fI);
+    EXPECT_EQ(text_number(r.out, "fitQ"), fQ);
+}

@@ -42,7 +42,8 @@ namespace {
 
 /** krevlin demod: the file, its format and the record's settings. */
 struct DemodOptions {
-    std::string file;
+    std::vector<std::string> files;
+    std::string file;             // the one being read
     std::string format = "auto";  // auto, binary, text
     std::string column;           // of a CSV file: name or number from 1
     std::string scheme = "windowed";
@@ -63,6 +64,11 @@ struct DemodOptions {
     bool averagesOnly = false;
     bool json = false;
     std::string maxMemory = "4G";
+    // Pulses: the capture split into records of recordLength samples, each
+    // followed by recordSkip samples that are not used; one row per pulse.
+    long long recordLength = 0;
+    long long recordSkip = 0;
+    bool pulses = false;
     // Whether the options were given.
     bool startGiven = false;
     bool lengthGiven = false;
@@ -549,7 +555,8 @@ long long parse_bytes(const std::string &text)
     return v * scale;
 }
 
-int run_demod(DemodOptions &o)
+// Checks the options that do not depend on the input.
+void check_options(const DemodOptions &o)
 {
     if (!(o.sampleFreq_MHz > 0.0)) {
         throw InputError("--sample-freq must be above 0 MHz");
@@ -576,16 +583,36 @@ int run_demod(DemodOptions &o)
                              "0 < 2 cycles < period and no common divisor");
         }
     }
-    const SampleFormat format = o.format == "binary" ? SampleFormat::Binary
-                                : o.format == "text" ? SampleFormat::Text
-                                                     : SampleFormat::Auto;
+    if (o.recordLength > 0 && !o.pulses) {
+        throw UsageError("--record-length and --record-skip go with --pulses");
+    }
+    if (o.pulses && o.averagesOnly) {
+        throw UsageError("--pulses writes one row per pulse; --averages-only does not go with it");
+    }
+    if (o.recordLength > kRecordSamples && o.scheme == "windowed" && !o.fullPrecision) {
+        throw InputError("--record-length " + std::to_string(o.recordLength) + ": more than the " +
+                         std::to_string(kRecordSamples) + " samples a waveform record holds");
+    }
+}
+
+SampleFormat format_of(const DemodOptions &o)
+{
+    return o.format == "binary" ? SampleFormat::Binary
+           : o.format == "text" ? SampleFormat::Text
+                                : SampleFormat::Auto;
+}
+
+// The samples of o.file, refused past what the road takes.
+Samples read_capture(const DemodOptions &o)
+{
+    const SampleFormat format = format_of(o);
     if (reads_binary(o.file, format) && !o.column.empty()) {
         throw InputError("--column applies to text files, not to binary samples");
     }
     const long long maxMemory = parse_bytes(o.maxMemory);
     // What a sample costs held in memory: its raw 2 bytes and the outputs of
     // the road (16-bit I/Q, or I/Q in double).
-    const bool record = o.scheme == "windowed" && !o.fullPrecision;
+    const bool record = o.scheme == "windowed" && !o.fullPrecision && !o.pulses;
     const long long perSample = o.fullPrecision ? 18 : 6;
     SampleLimit limit;
     limit.maxSamples = record ? kRecordSamples : std::min<long long>(INT_MAX, maxMemory / perSample);
@@ -607,12 +634,19 @@ int run_demod(DemodOptions &o)
                std::to_string(maxMemory) + " bytes) allows";
     };
     Samples s = read_samples(o.file, format, o.column, limit);
-    Result r;
-    r.source = s.source;
-    r.samples = static_cast<long long>(s.values.size());
-    if (r.samples < 1) {
-        throw InputError(r.source + ": no samples");
+    if (s.values.empty()) {
+        throw InputError(s.source + ": no samples");
     }
+    return s;
+}
+
+// The road of the options on one array of samples; `o` gets the window the
+// array has when none was given.
+Result process(DemodOptions &o, const std::vector<std::int16_t> &raw, const std::string &source)
+{
+    Result r;
+    r.source = source;
+    r.samples = static_cast<long long>(raw.size());
     const bool oneRecord = o.scheme == "windowed" && record_pair(o) && r.samples <= kRecordSamples;
     // Without a window: from sample 0, or from the start given, to the last
     // sample read.
@@ -620,7 +654,7 @@ int run_demod(DemodOptions &o)
         o.avgStartTime_ns = o.sampleDelay_ns;
     }
     if (!o.lengthGiven) {
-        const long long last = oneRecord ? std::min<long long>(r.samples, kRecordSamples) : r.samples;
+        const long long last = r.samples;
         const double start = (o.avgStartTime_ns - o.sampleDelay_ns) * o.sampleFreq_MHz / 1000.0;
         const long long first =
             start > 0.0 && start < static_cast<double>(last) ? static_cast<long long>(start) : 0;
@@ -628,31 +662,230 @@ int run_demod(DemodOptions &o)
     }
     if (o.scheme == "windowed" && o.fullPrecision) {
         if (oneRecord) {
-            run_full_record(o, s.values, r);
+            run_full_record(o, raw, r);
         } else {
-            run_full_arrays(o, s.values, r);
+            run_full_arrays(o, raw, r);
         }
     } else if (o.scheme == "windowed") {
-        run_record(o, s.values, r);
+        run_record(o, raw, r);
     } else {
-        run_iq(o, s.values, r);
+        run_iq(o, raw, r);
     }
+    return r;
+}
 
-    // Everything accepted and computed: now the output.
-    const Report rep = summary(o, r);
-    const std::string text = o.json ? rep.render_json() : rep.render_text();
-    if (o.averagesOnly) {
-        standard_output().write(text);
-        standard_output().flush();
+// One row of --pulses: the means and the stability over the window.
+struct PulseRow {
+    std::string file;
+    long long pulse = 0;
+    long long windowStart = 0, windowLength = 0;
+    double figure[8] = {};  // I, Q, amp, pha_deg, ampStd_pct, ampP2p_pct, phaStd_deg, phaP2p_deg
+};
+
+const char *const kPulseFigures[8] = {"I", "Q", "amp", "pha_deg",
+                                      "ampStd_pct", "ampP2p_pct", "phaStd_deg", "phaP2p_deg"};
+
+// Standard deviation (divided by n) and peak-to-peak of v.
+void spread(const std::vector<double> &v, double &sd, double &p2p)
+{
+    double sum = 0.0;
+    for (const double x : v) {
+        sum += x;
+    }
+    const double mean = sum / static_cast<double>(v.size());
+    double sq = 0.0;
+    for (const double x : v) {
+        sq += (x - mean) * (x - mean);
+    }
+    sd = std::sqrt(sq / static_cast<double>(v.size()));
+    const auto mm = std::minmax_element(v.begin(), v.end());
+    p2p = *mm.second - *mm.first;
+}
+
+PulseRow pulse_row(const DemodOptions &o, const Result &r)
+{
+    PulseRow row;
+    row.windowStart = r.window.start;
+    row.windowLength = r.window.length;
+    const bool full = r.full;
+    row.figure[0] = full ? r.fullAvgI : r.avgI;
+    row.figure[1] = full ? r.fullAvgQ : r.avgQ;
+    row.figure[2] = full ? r.fullAvgAmp : r.avgAmp;
+    row.figure[3] = full ? r.fullAvgPha : r.avgPha;
+    // Per-sample amplitude and phase over the window (samples past those read
+    // are left out).
+    const long long end = std::min(r.window.start + r.window.length, r.samples);
+    std::vector<double> amp, pha;
+    if (!r.fullI.empty()) {
+        for (long long i = r.window.start; i < end; ++i) {
+            amp.push_back(amplitude_of(r.fullI[static_cast<std::size_t>(i)], r.fullQ[static_cast<std::size_t>(i)], o));
+            pha.push_back(phase_of(r.fullI[static_cast<std::size_t>(i)], r.fullQ[static_cast<std::size_t>(i)], o));
+        }
+    } else if (!r.amp.empty()) {
+        amp.assign(r.amp.begin() + r.window.start, r.amp.begin() + end);
+        pha.assign(r.pha.begin() + r.window.start, r.pha.begin() + end);
+    } else {
+        RecordConversion convert(o);
+        for (long long at = r.window.start; at < end; at += kRecordSamples) {
+            const long long count = std::min(kRecordSamples, end - at);
+            amp.resize(static_cast<std::size_t>(at - r.window.start + count));
+            pha.resize(amp.size());
+            convert(r.I.data() + at, r.Q.data() + at, count, amp.data() + (at - r.window.start),
+                    pha.data() + (at - r.window.start));
+        }
+    }
+    if (amp.empty()) {
+        for (int k = 4; k < 8; ++k) {
+            row.figure[k] = NAN;
+        }
+        return row;
+    }
+    // Each phase against the mean phase, wrapped into [-180, 180).
+    for (double &p : pha) {
+        const double d = p - row.figure[3];
+        p = d - 360.0 * std::floor((d + 180.0) / 360.0);
+    }
+    double sd, p2p;
+    spread(amp, sd, p2p);
+    row.figure[4] = 100.0 * sd / row.figure[2];
+    row.figure[5] = 100.0 * p2p / row.figure[2];
+    spread(pha, sd, p2p);
+    row.figure[6] = sd;
+    row.figure[7] = p2p;
+    return row;
+}
+
+void write_rows(Sink &out, const std::vector<PulseRow> &rows, bool json, bool withFile)
+{
+    if (!json) {
+        out.write(std::string(withFile ? "file," : "") + "pulse,windowStart,windowLength");
+        for (const char *f : kPulseFigures) {
+            out.write(std::string(",") + f);
+        }
+        out.write("\n");
+    }
+    for (const auto &row : rows) {
+        if (json) {
+            Report line;
+            if (withFile) {
+                line.text("file", row.file);
+            }
+            line.integer("pulse", row.pulse);
+            line.integer("windowStart", row.windowStart);
+            line.integer("windowLength", row.windowLength);
+            for (int k = 0; k < 8; ++k) {
+                line.number(kPulseFigures[k], row.figure[k]);
+            }
+            out.write(line.render_json_line());
+            continue;
+        }
+        std::string line;
+        if (withFile) {
+            line += csv_field(row.file) + ",";
+        }
+        line += std::to_string(row.pulse) + "," + std::to_string(row.windowStart) + "," +
+                std::to_string(row.windowLength);
+        for (const double v : row.figure) {
+            line += "," + format_double(v);
+        }
+        out.write(line + "\n");
+    }
+}
+
+// Mean, rms, min and max of each figure over the rows.
+Report row_statistics(const std::vector<PulseRow> &rows, bool pulses)
+{
+    Report rep;
+    rep.integer(pulses ? "pulses" : "files", static_cast<long long>(rows.size()));
+    for (int k = 0; k < 8; ++k) {
+        double sum = 0.0, sq = 0.0, lo = HUGE_VAL, hi = -HUGE_VAL;
+        for (const auto &row : rows) {
+            const double v = row.figure[k];
+            sum += v;
+            sq += v * v;
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+        const double n = static_cast<double>(rows.size());
+        Report &g = rep.group(kPulseFigures[k]);
+        g.number("mean", sum / n).number("rms", std::sqrt(sq / n)).number("min", lo).number("max", hi);
+    }
+    return rep;
+}
+
+int run_demod(DemodOptions &given)
+{
+    check_options(given);
+    const bool rows = given.pulses || given.files.size() > 1;
+    if (!rows) {
+        DemodOptions o = given;
+        o.file = given.files[0];
+        const Samples s = read_capture(o);
+        const Result r = process(o, s.values, s.source);
+        // Everything accepted and computed: now the output.
+        const Report rep = summary(o, r);
+        const std::string text = o.json ? rep.render_json() : rep.render_text();
+        if (o.averagesOnly) {
+            standard_output().write(text);
+            standard_output().flush();
+            return kExitOk;
+        }
+        Output csv(o.output, given.files);
+        write_samples(csv.sink(), o, r);
+        csv.commit();
+        Sink &report = csv.is_stdout() ? standard_error() : standard_output();
+        report.write(text);
+        report.flush();
         return kExitOk;
     }
-    Output csv(o.output, {o.file});
-    write_samples(csv.sink(), o, r);
-    csv.commit();
-    Sink &report = csv.is_stdout() ? standard_error() : standard_output();
-    report.write(text);
+    // One row per file, or per pulse; a file refused is reported and skipped.
+    std::vector<PulseRow> all;
+    int status = kExitOk;
+    for (const std::string &file : given.files) {
+        const int st = run_guarded("demod", [&]() {
+            DemodOptions base = given;
+            base.file = file;
+            const Samples s = read_capture(base);
+            const long long n = static_cast<long long>(s.values.size());
+            const long long length = given.recordLength > 0 ? given.recordLength : n;
+            const long long stride = length + given.recordSkip;
+            std::vector<PulseRow> mine;
+            long long p = 0;
+            for (long long at = 0; at + length <= n; at += stride, ++p) {
+                DemodOptions o = base;
+                const std::vector<std::int16_t> pulse(s.values.begin() + at, s.values.begin() + at + length);
+                const Result r = process(o, pulse, s.source);
+                PulseRow row = pulse_row(o, r);
+                row.file = file;
+                row.pulse = p;
+                mine.push_back(row);
+            }
+            const long long used = p == 0 ? 0 : (p - 1) * stride + length;
+            if (p == 0) {
+                throw InputError(s.source + ": " + count_of(n, "sample", "samples") +
+                                 ", fewer than one pulse of --record-length " +
+                                 std::to_string(length));
+            }
+            if (n - used > given.recordSkip) {
+                note(s.source + ": the last " + count_of(n - used - std::min(n - used, given.recordSkip), "sample", "samples") +
+                     " make no whole pulse and are not used");
+            }
+            all.insert(all.end(), mine.begin(), mine.end());
+            return kExitOk;
+        });
+        status = std::max(status, st);
+    }
+    if (all.empty()) {
+        return status;
+    }
+    Output out(given.output, given.files);
+    write_rows(out.sink(), all, given.json, given.files.size() > 1);
+    out.commit();
+    const Report stats = row_statistics(all, given.pulses);
+    Sink &report = out.is_stdout() ? standard_error() : standard_output();
+    report.write(given.json ? stats.render_json() : stats.render_text());
     report.flush();
-    return kExitOk;
+    return status;
 }
 
 void add_demod(CLI::App &app, int &status)
@@ -660,7 +893,7 @@ void add_demod(CLI::App &app, int &status)
     auto o = std::make_shared<DemodOptions>();
     CLI::App *cmd = app.add_subcommand(
         "demod", "Demodulate raw digitiser samples from a file into I, Q, amplitude and phase");
-    cmd->add_option("FILE", o->file, "File of raw samples ('-': standard input)")->required();
+    cmd->add_option("FILE", o->files, "Files of raw samples ('-': standard input)")->required();
     cmd->add_option("--format", o->format, "How FILE is read: auto (by extension), binary, text")
         ->check(CLI::IsMember({"auto", "binary", "text"}))
         ->capture_default_str();
@@ -712,7 +945,15 @@ void add_demod(CLI::App &app, int &status)
             ->capture_default_str();
     cmd->add_flag("--averages-only", o->averagesOnly, "Write no CSV; only the window averages")
         ->excludes(output);
-    cmd->add_flag("--json", o->json, "Window averages as JSON");
+    cmd->add_flag("--json", o->json, "Window averages as JSON (the rows of --pulses as JSON Lines)");
+    cmd->add_flag("--pulses", o->pulses,
+                  "One row per pulse (CSV, or JSON Lines with --json) instead of the samples, "
+                  "then the pulse-to-pulse statistics");
+    cmd->add_option("--record-length", o->recordLength, "Samples of one pulse (with --pulses)")
+        ->transform(whole_number(1, 2147483647));
+    cmd->add_option("--record-skip", o->recordSkip,
+                    "Samples after each pulse that are not used (with --pulses)")
+        ->transform(whole_number(0, 2147483647));
     cmd->footer(help_footer(
         "FILE is 16-bit little-endian binary (.bin, .raw, .i16, .dat, or --format\n"
         "binary) or text: one sample per line, or a CSV or blank-separated table with\n"
@@ -742,16 +983,32 @@ void add_demod(CLI::App &app, int &status)
         "avgDataAmp, avgDataPha_deg): to standard output, or to standard error when the\n"
         "CSV goes to standard output. Without --window-length the window runs to the\n"
         "last sample read; without --window-start it starts at sample 0. Nothing is\n"
-        "written when an input is rejected.",
+        "written when an input is rejected.\n"
+        "--pulses --record-length N [--record-skip K]: the capture is split into pulses\n"
+        "of N samples, each followed by K samples not used; each pulse goes through the\n"
+        "road with the window settings counted from its first sample, and gives one row:\n"
+        "pulse, windowStart, windowLength, the means I, Q, amp, pha_deg (the record's,\n"
+        "or the full-precision ones), and the stability over the window: the standard\n"
+        "deviation (divided by n) and the peak-to-peak of the per-sample amplitude in per\n"
+        "cent of amp (ampStd_pct, ampP2p_pct) and of the per-sample phase against\n"
+        "pha_deg, wrapped into [-180, 180) (phaStd_deg, phaP2p_deg). Then the mean,\n"
+        "rms, min and max of each figure over the pulses. Several FILEs give the rows\n"
+        "of each in turn (a 'file' column first; one row per file without --pulses);\n"
+        "a file refused is reported and skipped, and the exit status is 1.",
         {"krevlin demod examples/data/waveform.csv --column raw --sample-freq 100 \\\n"
          "--window-start 1400 --window-length 39200 --amp-scale 5e-5 -o iq.csv",
          "krevlin demod examples/data/waveform.csv --column raw --sample-freq 100 \\\n"
-         "--window-start 1400 --full-precision --averages-only"}));
+         "--window-start 1400 --full-precision --averages-only",
+         "krevlin demod examples/data/waveform.bin examples/data/waveform.bin --pulses \\\n"
+         "--record-length 4096 --sample-freq 125"}));
     cmd->callback([o, cmd, &status]() {
         o->startGiven = cmd->count("--window-start") > 0;
         o->lengthGiven = cmd->count("--window-length") > 0;
         o->indexGiven = cmd->count("--demod-index") > 0;
         o->pairGiven = cmd->count("--cycles") > 0 || cmd->count("--period") > 0;
+        if (o->files.size() > 1 && o->averagesOnly) {
+            throw CLI::ValidationError("--averages-only", "takes one FILE; several give one row each");
+        }
         if (o->demodCoefIdCur >= o->period) {
             throw CLI::ValidationError("--demod-index", "must be below the period, 0.." +
                                                             std::to_string(o->period - 1));

@@ -608,6 +608,18 @@ std::size_t utf8_length(const std::string &s, std::size_t i)
 
 } // namespace
 
+std::string csv_field(const std::string &s)
+{
+    if (s.find_first_of(",\"\r\n") == std::string::npos) {
+        return s;
+    }
+    std::string out = "\"";
+    for (const char ch : s) {
+        out += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+    }
+    return out + "\"";
+}
+
 std::string json_string(const std::string &s)
 {
     std::string out = "\"";

@@ -79,6 +79,9 @@ std::string format_double(double v);
 /** v as a JSON value: format_double, or null when not finite. */
 std::string json_number(double v);
 
+/** s as a CSV field: quoted (quotes doubled) when it holds a comma, a quote or a line end. */
+std::string csv_field(const std::string &s);
+
 /** s as a JSON string literal. */
 std::string json_string(const std::string &s);
 
