@@ -517,7 +517,8 @@ int KREV_RFWaveformAvgFull(const ORVIK_struc_RFWaveform *wf, double *avgI, doubl
     }
     krevlin::detail::AveragingWindow w{};
     if (!krevlin::detail::averaging_window(wf->sampleFreq_MHz, wf->sampleDelay_ns,
-                                           wf->avgStartTime_ns, wf->avgTime_ns, &w)) {
+                                           wf->avgStartTime_ns, wf->avgTime_ns,
+                                           ORVIK_WF_POINT_NUM_MAX, &w)) {
         return -1;
     }
     if (w.length <= 0) {

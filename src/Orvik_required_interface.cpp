@@ -13,6 +13,7 @@
 #include "MEMM_buffer_operation.h"
 #include "detail/buffer_adapter.h"
 #include "detail/matrix_access.h"
+#include "detail/rf_fits.h"
 
 #include <cmath>
 
@@ -111,6 +112,104 @@ int complex_binary(ComplexOp op, double *i1, double *q1, int n1, double *i2, dou
 }
 
 } // namespace
+
+int krevlin::detail::fit_circle_opt(const double *x, const double *y, int point_num,
+                                    double *result, double xerr_threshold,
+                                    double yerr_threshold, double aerr_threshold,
+                                    int max_iteration, unsigned char *kept,
+                                    int *keptNum) noexcept
+{
+    double *x1 = nullptr;
+    double *y1 = nullptr;
+    double *flag = nullptr;
+    const int sx = Orvik_common_buffer_create(&x1, point_num);
+    const int sy = Orvik_common_buffer_create(&y1, point_num);
+    const int sf = Orvik_common_buffer_create(&flag, point_num);
+    if (sx != 0 || sy != 0 || sf != 0) {
+        // Covers point_num < 1 too, where nothing was made.
+        Orvik_common_buffer_delete(&x1);
+        Orvik_common_buffer_delete(&y1);
+        Orvik_common_buffer_delete(&flag);
+        return 1;
+    }
+    // x1 and y1 are zero from their creation.
+    Orvik_common_buffer_init_linear(flag, 1.0, 0.0, point_num);
+
+    // First rejection, by the spread of each coordinate about its mean.
+    const double rms_x = MATH_statistic_std(x, point_num);
+    const double rms_y = MATH_statistic_std(y, point_num);
+    const double avg_x = MATH_statistic_avg(x, point_num);
+    const double avg_y = MATH_statistic_avg(y, point_num);
+    const double lim_x = rms_x * xerr_threshold;
+    const double lim_y = rms_y * yerr_threshold;
+    for (int i = 0; i < point_num; ++i) {
+        if (std::fabs(x[i] - avg_x) > lim_x || std::fabs(y[i] - avg_y) > lim_y) {
+            flag[i] = 0.0;
+        }
+    }
+
+    // Passes of fit and rejection by the ratio distance / radius. result is
+    // kept as it came so that a fit that cannot make its arrays leaves the
+    // caller's circle as it was.
+    const double saved[3] = {result[0], result[1], result[2]};
+    int status = 0;
+    int j = 0;
+    while (j < max_iteration) {
+        int cur_pno = 0;
+        for (int i = 0; i < point_num; ++i) {
+            if (flag[i] == 1.0) {
+                x1[cur_pno] = x[i];
+                y1[cur_pno] = y[i];
+                ++cur_pno;
+            }
+        }
+        if (cur_pno == 0) {
+            // Every point rejected: nothing to fit and nothing left to reject;
+            // result keeps the circle of the previous pass.
+            break;
+        }
+        if (circle_fit(x1, y1, cur_pno, result) != 0) {
+            result[0] = saved[0];
+            result[1] = saved[1];
+            result[2] = saved[2];
+            status = 1;
+            break;
+        }
+        int err_pno = 0;
+        for (int i = 0; i < point_num; ++i) {
+            if (flag[i] == 1.0) {
+                const double dx = x[i] - result[0];
+                const double dy = y[i] - result[1];
+                if (std::sqrt(dx * dx + dy * dy) / result[2] > aerr_threshold) {
+                    flag[i] = 0.0;
+                    ++err_pno;
+                }
+            }
+        }
+        if (err_pno == 0) {
+            break;
+        }
+        ++j;
+    }
+
+    if (status == 0) {
+        int count = 0;
+        for (int i = 0; i < point_num; ++i) {
+            const bool in_use = flag[i] == 1.0;
+            count += in_use ? 1 : 0;
+            if (kept != nullptr) {
+                kept[i] = in_use ? 1 : 0;
+            }
+        }
+        if (keptNum != nullptr) {
+            *keptNum = count;
+        }
+    }
+    Orvik_common_buffer_delete(&x1);
+    Orvik_common_buffer_delete(&y1);
+    const int released = Orvik_common_buffer_delete(&flag);
+    return status != 0 ? status : released;
+}
 
 extern "C" {
 
@@ -362,83 +461,9 @@ int Orvik_common_fit_circle_opt(double *x, double *y, int point_num, double *res
                                 double xerr_threshold, double yerr_threshold,
                                 double aerr_threshold, int max_iteration) noexcept
 {
-    double *x1 = nullptr;
-    double *y1 = nullptr;
-    double *flag = nullptr;
-    const int sx = Orvik_common_buffer_create(&x1, point_num);
-    const int sy = Orvik_common_buffer_create(&y1, point_num);
-    const int sf = Orvik_common_buffer_create(&flag, point_num);
-    if (sx != 0 || sy != 0 || sf != 0) {
-        // Covers point_num < 1 too, where nothing was made.
-        Orvik_common_buffer_delete(&x1);
-        Orvik_common_buffer_delete(&y1);
-        Orvik_common_buffer_delete(&flag);
-        return 1;
-    }
-    // x1 and y1 are zero from their creation.
-    Orvik_common_buffer_init_linear(flag, 1.0, 0.0, point_num);
-
-    // First rejection, by the spread of each coordinate about its mean.
-    const double rms_x = MATH_statistic_std(x, point_num);
-    const double rms_y = MATH_statistic_std(y, point_num);
-    const double avg_x = MATH_statistic_avg(x, point_num);
-    const double avg_y = MATH_statistic_avg(y, point_num);
-    const double lim_x = rms_x * xerr_threshold;
-    const double lim_y = rms_y * yerr_threshold;
-    for (int i = 0; i < point_num; ++i) {
-        if (std::fabs(x[i] - avg_x) > lim_x || std::fabs(y[i] - avg_y) > lim_y) {
-            flag[i] = 0.0;
-        }
-    }
-
-    // Passes of fit and rejection by the ratio distance / radius. result is
-    // kept as it came so that a fit that cannot make its arrays leaves the
-    // caller's circle as it was.
-    const double saved[3] = {result[0], result[1], result[2]};
-    int status = 0;
-    int j = 0;
-    while (j < max_iteration) {
-        int cur_pno = 0;
-        for (int i = 0; i < point_num; ++i) {
-            if (flag[i] == 1.0) {
-                x1[cur_pno] = x[i];
-                y1[cur_pno] = y[i];
-                ++cur_pno;
-            }
-        }
-        if (cur_pno == 0) {
-            // Every point rejected: nothing to fit and nothing left to reject;
-            // result keeps the circle of the previous pass.
-            break;
-        }
-        if (circle_fit(x1, y1, cur_pno, result) != 0) {
-            result[0] = saved[0];
-            result[1] = saved[1];
-            result[2] = saved[2];
-            status = 1;
-            break;
-        }
-        int err_pno = 0;
-        for (int i = 0; i < point_num; ++i) {
-            if (flag[i] == 1.0) {
-                const double dx = x[i] - result[0];
-                const double dy = y[i] - result[1];
-                if (std::sqrt(dx * dx + dy * dy) / result[2] > aerr_threshold) {
-                    flag[i] = 0.0;
-                    ++err_pno;
-                }
-            }
-        }
-        if (err_pno == 0) {
-            break;
-        }
-        ++j;
-    }
-
-    Orvik_common_buffer_delete(&x1);
-    Orvik_common_buffer_delete(&y1);
-    const int released = Orvik_common_buffer_delete(&flag);
-    return status != 0 ? status : released;
+    return krevlin::detail::fit_circle_opt(x, y, point_num, result, xerr_threshold,
+                                           yerr_threshold, aerr_threshold, max_iteration,
+                                           nullptr, nullptr);
 }
 
 void Orvik_common_gen_circle(double x0, double y0, double a) noexcept

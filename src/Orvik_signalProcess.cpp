@@ -484,7 +484,7 @@ int ORVIK_RFWaveformAvg(ORVIK_struc_RFWaveform *wf) noexcept
     }
     Window w{};
     if (!averaging_window(wf->sampleFreq_MHz, wf->sampleDelay_ns, wf->avgStartTime_ns,
-                          wf->avgTime_ns, &w)) {
+                          wf->avgTime_ns, kArrayLength, &w)) {
         return -1;
     }
     wf->avgDataI = window_mean(wf->wfI, w);
@@ -522,7 +522,7 @@ int ORVIK_analogWaveformAvg(ORVIK_struc_analogWaveform *wf) noexcept
     }
     Window w{};
     if (!averaging_window(wf->sampleFreq_MHz, wf->sampleDelay_ns, wf->avgStartTime_ns,
-                          wf->avgTime_ns, &w)) {
+                          wf->avgTime_ns, kArrayLength, &w)) {
         return -1;
     }
     const double mean = window_mean(wf->wfRaw, w);

@@ -14,6 +14,7 @@
  */
 #include "DSP_filtering.h"
 #include "DSP_required_interface.h"
+#include "KREV_checks.h"
 #include "KREV_fitting.h"
 #include "KREV_signalProcess.h"
 #include "MATH_complex_computation.h"
@@ -377,6 +378,26 @@ AllocRow krev_avg_full()
             }};
 }
 
+// The conditioning and the window allocate nothing either.
+AllocRow krev_conditioning_and_window()
+{
+    return {"KREV_fit_conditioning_and_window", 0, [](long) {
+                const double x[4] = {0.0, 1.0, 2.0, 3.0};
+                const double y[4] = {0.0, 1.0, 0.0, -1.0};
+                double r = kGuard;
+                ASSERT_EQ(KREV_fit_conditioning(x, y, 4, KREV_FIT_MODEL_CIRCLE, &r), 0);
+                ASSERT_EQ(KREV_fit_conditioning(x, nullptr, 4, KREV_FIT_MODEL_COSINE, &r), 0);
+                std::unique_ptr<ORVIK_struc_RFWaveform> wf(new ORVIK_struc_RFWaveform());
+                ASSERT_EQ(ORVIK_initRFWaveform(wf.get(), 100), 0);
+                wf->sampleFreq_MHz = 100.0;
+                wf->avgTime_ns = 600.0;
+                int start = -1;
+                int length = -1;
+                ASSERT_EQ(KREV_RFWaveformWindow(wf.get(), 100, &start, &length), 0);
+                EXPECT_EQ(length, 60);
+            }};
+}
+
 int math_solver(MATH_DATA_MATRIX *A, double *b, double *x)
 {
     return MATH_linear_equations_solver(A, b, x);
@@ -613,6 +634,34 @@ AllocRow fit_circle_opt()
             }};
 }
 
+// The same calls as Orvik_common_fit_circle_opt's; on a failure the kept
+// flags and their count are not written either.
+AllocRow fit_circle_opt_kept()
+{
+    return {"KREV_fit_circle_opt_kept", 3 + 2 * 6, [](long k) {
+                Cloud c = nine_points();
+                double result[3] = {-1.5, -2.5, -3.5};
+                unsigned char kept[9] = {7, 7, 7, 7, 7, 7, 7, 7, 7};
+                int keptNum = -7;
+                const int status = KREV_fit_circle_opt_kept(c.x.data(), c.y.data(), 9, result,
+                                                            3.0, 3.0, 1.1, 5, kept, &keptNum);
+                if (k == 0) {
+                    ASSERT_EQ(status, 0);
+                    EXPECT_NEAR(result[2], 3.0, 1e-13);
+                    EXPECT_GE(keptNum, 3);
+                    EXPECT_LE(keptNum, 9);
+                } else {
+                    EXPECT_EQ(status, 1) << "k = " << k;
+                    EXPECT_EQ(result[0], -1.5) << "result holds what it held at the call";
+                    EXPECT_EQ(result[2], -3.5);
+                    EXPECT_EQ(keptNum, -7) << "keptNum written on a failure";
+                    for (unsigned char f : kept) {
+                        EXPECT_EQ(f, 7) << "kept written on a failure";
+                    }
+                }
+            }};
+}
+
 AllocRow orvik_poly_fit()
 {
     return {"Orvik_common_poly_fit", 6, [](long k) {
@@ -816,6 +865,7 @@ std::vector<AllocRow> table()
         fit_cos(),
         fit_circle(),
         fit_circle_opt(),
+        fit_circle_opt_kept(),
         // The index axis and the fit.
         orvik_poly_fit(),
         orvik_linear_interp(),
@@ -828,6 +878,7 @@ std::vector<AllocRow> table()
         krev_demod_near_iq(),
         krev_fit_sine(),
         krev_avg_full(),
+        krev_conditioning_and_window(),
     };
 }
 

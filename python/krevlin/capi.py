@@ -44,6 +44,7 @@ _s_in = array_of(np.int16, False)        # const int16_t *
 _s_io = array_of(np.int16, True)         # int16_t *
 _u32_in = array_of(np.uint32, False)     # const uint32_t *
 _i32_io = array_of(np.int32, True)       # int32_t * / int *
+_u8_io = array_of(np.uint8, True)        # unsigned char *
 _dpp = ctypes.POINTER(ctypes.POINTER(ctypes.c_double))   # double **
 
 _cplx = ctypes.POINTER(MATH_DATA_COMPLEX)
@@ -197,6 +198,11 @@ DECLARATIONS = {
     "ORVIK_func_calibIQModDistortion": (_int, [_d_io, _d_io, _d_io, _d_io, _int,
                                                _d_io, _d_io, _d_io, _d_io, _d_io, _d_io]),
     "ORVIK_appl_calibIQMod": (_int, [_cal]),
+    # KREV_checks.h
+    "KREV_fit_conditioning": (_int, [_d_in, _d_in, _int, _int, _d_io]),
+    "KREV_fit_circle_opt_kept": (_int, [_d_io, _d_io, _int, _d_io, _dbl, _dbl, _dbl, _int,
+                                        _u8_io, _i32_io]),
+    "KREV_RFWaveformWindow": (_int, [_rfwf, _int, _i32_io, _i32_io]),
     # KREV_fitting.h
     "KREV_fit_circle_hyper": (_int, [_d_in, _d_in, _int, _d_io]),
     "KREV_fit_circle_geometric": (_int, [_d_in, _d_in, _int, _d_io, _int, _dbl, _d_io, _i32_io]),

@@ -63,12 +63,14 @@ _CTYPE_OF_DTYPE = {
     np.dtype(np.int16): ctypes.c_int16,
     np.dtype(np.int32): ctypes.c_int32,
     np.dtype(np.uint32): ctypes.c_uint32,
+    np.dtype(np.uint8): ctypes.c_ubyte,
 }
 _CNAME_OF_DTYPE = {
     np.dtype(np.float64): "double",
     np.dtype(np.int16): "int16_t",
     np.dtype(np.int32): "int32_t",
     np.dtype(np.uint32): "uint32_t",
+    np.dtype(np.uint8): "unsigned char",
 }
 
 

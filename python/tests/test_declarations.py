@@ -64,7 +64,7 @@ _SCALARS = {
     "MATH_ENUM_COMPLEX_MODE": ctypes.c_int, "MATH_ENUM_MATRIX_MDIM": ctypes.c_int,
 }
 _ELEMENTS = {"double": np.float64, "int16_t": np.int16, "int32_t": np.int32, "int": np.intc,
-             "uint32_t": np.uint32}
+             "uint32_t": np.uint32, "unsigned char": np.uint8}
 _RECORDS = {"MATH_DATA_COMPLEX", "MATH_DATA_MATRIX", "MEMM_DATA_CIRCULAR_BUF",
             "ORVIK_struc_RFWaveform", "ORVIK_struc_analogWaveform", "ORVIK_struc_calibIQMod"}
 

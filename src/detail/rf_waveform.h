@@ -3,8 +3,9 @@
  * operations that read it: the averaging window formed from the record's
  * settings, and the reference phase step of the 14-sample windowed
  * demodulator. ORVIK_RFWaveformAvg, ORVIK_analogWaveformAvg and
- * KREV_RFWaveformAvgFull form their windows with the one function below, so
- * that they always agree on which samples a setting selects. Internal: not
+ * KREV_RFWaveformAvgFull form their windows with the one function below, and
+ * KREV_RFWaveformWindow gives it for an array of any length, so that they all
+ * agree on which samples a setting selects. Internal: not
  * installed, not exported.
  */
 #ifndef KREVLIN_DETAIL_RF_WAVEFORM_H
@@ -34,15 +35,15 @@ inline bool fits_int32(double v) noexcept
     return v > -2147483649.0 && v < 2147483648.0;
 }
 
-// Forms the window from the settings, each passed in once (the caller reads
-// the volatile ones from the record exactly once). Refuses (false) non-finite
-// settings, a start or length beyond 32 bits and a start before sample 0;
-// what it accepts lies within the arrays or is empty.
+// Forms the window over an array of arrayLength >= 1 samples (the record's
+// ORVIK_WF_POINT_NUM_MAX) from the settings, each passed in once (the caller
+// reads the volatile ones from the record exactly once). Refuses (false)
+// non-finite settings, a start or length beyond 32 bits and a start before
+// sample 0; what it accepts lies within the array or is empty.
 inline bool averaging_window(double sampleFreq_MHz, double sampleDelay_ns,
-                             double avgStartTime_ns, double avgTime_ns,
+                             double avgStartTime_ns, double avgTime_ns, int arrayLength,
                              AveragingWindow *w) noexcept
 {
-    constexpr int kArrayLength = ORVIK_WF_POINT_NUM_MAX;
     if (!std::isfinite(sampleFreq_MHz) || !std::isfinite(sampleDelay_ns) ||
         !std::isfinite(avgStartTime_ns) || !std::isfinite(avgTime_ns)) {
         return false;
@@ -57,10 +58,10 @@ inline bool averaging_window(double sampleFreq_MHz, double sampleDelay_ns,
     if (w->start < 0) {
         return false;
     }
-    // A window running past the arrays is cut to end one short of the last
+    // A window running past the array is cut to end one short of the last
     // index; one that ends exactly at the last index is kept whole.
-    if (static_cast<std::int64_t>(w->start) + w->length > kArrayLength) {
-        w->length = kArrayLength - 1 - w->start;
+    if (static_cast<std::int64_t>(w->start) + w->length > arrayLength) {
+        w->length = arrayLength - 1 - w->start;
     }
     return true;
 }
