@@ -5,6 +5,7 @@
  * comparisons are exact), and on bad input: the message, the exit status,
  * and nothing written.
  */
+#include "KREV_checks.h"
 #include "KREV_fitting.h"
 #include "KREV_signalProcess.h"
 #include "MathLib_dataProcess_statistics.h"
@@ -429,9 +430,10 @@ TEST_F(ToolTest, DemodIqSamplingTakesMoreThanARecord)
                        "--window-start", "400000", "--window-length", "1e9", "--phase-offset", "-33",
                        "-o", path("iq.csv")});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("samples 100000 to 150000 (50001 samples)"), std::string::npos) << r.out;
-    EXPECT_NE(r.err.find("cut to end at the last one"), std::string::npos) << r.err;
-    expect_iq_output(r, slurp(path("iq.csv")), raw, 100000, 50001, 1.0, -33.0);
+    // Cut as the record cuts its own window, one sample short of the last.
+    EXPECT_NE(r.out.find("samples 100000 to 149999 (50000 samples)"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("cut to end one short of the last, at sample 149999"), std::string::npos) << r.err;
+    expect_iq_output(r, slurp(path("iq.csv")), raw, 100000, 50000, 1.0, -33.0);
 }
 
 /* ------------------------------------------------ demod in full precision */
@@ -524,25 +526,25 @@ TEST_F(ToolTest, DemodFullPrecisionAtAnotherIfOnArrays)
                        "--cycles", "7", "--period", "33", "--demod-index", "5", "--window-start",
                        "5000", "--window-length", "1e7", "--json", "-o", path("iq.csv")});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.err.find("cut to end at the last one"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("cut to end one short of the last, at sample 69998"), std::string::npos) << r.err;
     std::vector<double> I(raw.size()), Q(raw.size());
     ASSERT_EQ(KREV_demodNearIQ(raw.data(), n, 7, 33, 5, I.data(), Q.data()), 0);
     expect_full_samples(slurp(path("iq.csv")), I, Q, 1.0, 0.0);
     EXPECT_EQ(json_number(r.out, "windowStart"), 500);
-    EXPECT_EQ(json_number(r.out, "windowLength"), n - 500);
+    EXPECT_EQ(json_number(r.out, "windowLength"), n - 501);
     EXPECT_EQ(json_number(r.out, "cycles"), 7);
     EXPECT_EQ(json_number(r.out, "period"), 33);
     long double sI = 0, sQ = 0;
-    for (int i = 500; i < n; ++i) {
+    for (int i = 500; i < n - 1; ++i) {
         sI += I[static_cast<std::size_t>(i)];
         sQ += Q[static_cast<std::size_t>(i)];
     }
     // No record at 7/33: the full-precision means only, under their own keys.
     EXPECT_EQ(r.out.find("avgData"), std::string::npos) << r.out;
-    EXPECT_NEAR(json_number(r.out, "fullI"), static_cast<double>(sI / (n - 500)), 1e-9);
-    EXPECT_NEAR(json_number(r.out, "fullQ"), static_cast<double>(sQ / (n - 500)), 1e-9);
+    EXPECT_NEAR(json_number(r.out, "fullI"), static_cast<double>(sI / (n - 501)), 1e-9);
+    EXPECT_NEAR(json_number(r.out, "fullQ"), static_cast<double>(sQ / (n - 501)), 1e-9);
     double fI, fQ, fOff, fRms;
-    ASSERT_EQ(KREV_fitSine_short(raw.data() + 500, n - 500, 7, 33, (5 + 500) % 33, &fI, &fQ, &fOff,
+    ASSERT_EQ(KREV_fitSine_short(raw.data() + 500, n - 501, 7, 33, (5 + 500) % 33, &fI, &fQ, &fOff,
                                  &fRms), 0);
     EXPECT_EQ(json_number(r.out, "fitI"), fI);
     EXPECT_EQ(json_number(r.out, "fitQ"), fQ);
@@ -660,7 +662,22 @@ TEST_F(ToolTest, CircleMatchesBothFits)
     const Outcome o = run({"circle", file, "--xerr", "2.5", "--yerr", "2.8", "--aerr", "1.05",
                        "--max-iterations", "7", "--json"});
     ASSERT_EQ(o.status, 0) << o.err;
-    EXPECT_NE(o.out.find("\"function\": \"Orvik_common_fit_circle_opt\""), std::string::npos);
+    EXPECT_NE(o.out.find("\"function\": \"KREV_fit_circle_opt_kept\""), std::string::npos);
+    unsigned char kept[65];
+    int keptNum = 0;
+    double again[3];
+    ASSERT_EQ(KREV_fit_circle_opt_kept(cols[0].data(), cols[1].data(), n, again, 2.5, 2.8, 1.05, 7, kept, &keptNum), 0);
+    EXPECT_EQ(json_number(o.out, "kept"), keptNum);
+    // The residual rms over the points kept.
+    double sq = 0;
+    for (int i = 0; i < n; ++i) {
+        if (kept[i] != 0) {
+            const double dd = std::hypot(cols[0][static_cast<std::size_t>(i)] - robust[0],
+                                         cols[1][static_cast<std::size_t>(i)] - robust[1]) - robust[2];
+            sq += dd * dd;
+        }
+    }
+    EXPECT_EQ(json_number(o.out, "residual_rms"), std::sqrt(sq / keptNum));
     EXPECT_EQ(json_number(o.out, "centre_x"), robust[0]);
     EXPECT_EQ(json_number(o.out, "centre_y"), robust[1]);
     EXPECT_EQ(json_number(o.out, "radius"), robust[2]);
@@ -711,6 +728,18 @@ TEST_F(ToolTest, CircleMethodsMatchTheLibrary)
     EXPECT_EQ(json_number(j.out, "centre_y"), geo[1]);
     EXPECT_EQ(json_number(j.out, "radius"), geo[2]);
     EXPECT_EQ(json_number(j.out, "iterations"), iterations);
+    // The standard deviations the text shows, in the JSON too.
+    EXPECT_EQ(json_number(j.out, "sd_centre_x"), std::sqrt(cov[0]));
+    EXPECT_EQ(json_number(j.out, "sd_centre_y"), std::sqrt(cov[4]));
+    EXPECT_EQ(json_number(j.out, "sd_radius"), std::sqrt(cov[8]));
+    // The Hyper fit's residual rms over every point.
+    double sq = 0;
+    for (int i = 0; i < n; ++i) {
+        const double e = std::hypot(cols[0][static_cast<std::size_t>(i)] - hyper[0],
+                                    cols[1][static_cast<std::size_t>(i)] - hyper[1]) - hyper[2];
+        sq += e * e;
+    }
+    EXPECT_EQ(text_number(h.out, "residual_rms"), std::sqrt(sq / n));
     const std::size_t at = j.out.find("\"covariance\": [");
     ASSERT_NE(at, std::string::npos) << j.out;
     const char *p = j.out.c_str() + at + 15;
@@ -758,6 +787,17 @@ TEST_F(ToolTest, CosfitMatchesTheLibrary)
         EXPECT_EQ(json ? json_number(r.out, "phaOff_deg") : text_number(r.out, "phaOff_deg"), phaOff);
         EXPECT_EQ(json ? json_number(r.out, "amp") : text_number(r.out, "amp"), amp);
         EXPECT_EQ(json ? json_number(r.out, "ampOff") : text_number(r.out, "ampOff"), ampOff);
+        double sq = 0;
+        for (std::size_t i = 0; i < cols[0].size(); ++i) {
+            const double e = cols[1][i] - (amp * std::cos((cols[0][i] - phaOff) * kPi / 180.0) + ampOff);
+            sq += e * e;
+        }
+        EXPECT_EQ(json ? json_number(r.out, "residual_rms") : text_number(r.out, "residual_rms"),
+                  std::sqrt(sq / static_cast<double>(cols[0].size())));
+        double rcond = 0;
+        ASSERT_EQ(KREV_fit_conditioning(cols[0].data(), nullptr, static_cast<int>(cols[0].size()),
+                                        KREV_FIT_MODEL_COSINE, &rcond), 0);
+        EXPECT_EQ(json ? json_number(r.out, "rcond") : text_number(r.out, "rcond"), rcond);
     }
     EXPECT_NEAR(phaOff, 57.3, 0.5);
     EXPECT_NEAR(amp, 0.8, 0.01);
@@ -837,7 +877,7 @@ TEST_F(ToolTest, BadInputNamesFileLineAndWhatWasWrong)
         {"empty window", "1\n2\n3\n4\n", {"demod", "@", "--sample-freq", "100", "--window-length", "5"}, 1,
          "krevlin demod: the averaging window holds no sample (--window-length 5 ns is less than one sample at 100 MHz)\n"},
         {"iq window after the samples", "1\n2\n3\n4\n", {"demod", "@", "--scheme", "iq", "--sample-freq", "100", "--window-start", "40"}, 1,
-         "krevlin demod: the averaging window holds no sample: it starts at sample 4, after the last of the 4 samples\n"},
+         "krevlin demod: the averaging window holds no sample: it starts at sample 4, where the cut one short of the last leaves none of the 4 samples\n"},
         {"too few for iq", "1\n2\n3\n", {"demod", "@", "--scheme", "iq", "--sample-freq", "100"}, 1,
          "krevlin demod: @: 3 samples; IQ sampling needs at least 4\n"},
         {"full precision with iq", "1\n2\n3\n4\n", {"demod", "@", "--scheme", "iq", "--full-precision", "--sample-freq", "100"}, 1,
@@ -861,15 +901,15 @@ TEST_F(ToolTest, BadInputNamesFileLineAndWhatWasWrong)
         {"calib two points", "sent_I,sent_Q,measured_I,measured_Q\n1,0,1,0\n0,1,0,1\n", {"calib", "@"}, 1,
          "krevlin calib: @: 2 points; the fit of 6 parameters needs at least 3\n"},
         {"calib on a line", "sent_I,sent_Q,measured_I,measured_Q\n0,0,0,0\n1,1,1,1\n2,2,2,2\n3,3,3,3\n", {"calib", "@"}, 1,
-         "krevlin calib: @: the sent points (columns 'sent_I', 'sent_Q') lie on one straight line: the fit is singular\n"},
+         "krevlin calib: @: the sent points (columns 'sent_I', 'sent_Q') lie too close to a line: the fit is singular (rcond 4.68e-17)\n"},
         {"circle short row", "x,y\n1,0\n0\n", {"circle", "@"}, 1,
          "krevlin circle: @:3: 1 field where line 1 has 2\n"},
         {"circle collinear", "1,1\n2,2\n3,3\n", {"circle", "@"}, 1,
-         "krevlin circle: @: the points lie on one straight line: no circle fits them\n"},
+         "krevlin circle: @: points too close to a line (rcond 0)\n"},
         {"circle infinity", "x,y\n1,0\n0,inf\n", {"circle", "@"}, 1,
          "krevlin circle: @:3: column 'y': 'inf' is not a finite number\n"},
         {"cosfit two phases", "0,1\n360,1\n90,2\n-270,2\n", {"cosfit", "@"}, 1,
-         "krevlin cosfit: @: 2 distinct phases (modulo 360 degrees) in column 'column 1'; the fit needs at least 3\n"},
+         "krevlin cosfit: @: column 'column 1': phases too close together (rcond 6.64e-17)\n"},
         {"number out of range", "x,y\n1,1e-400\n", {"circle", "@"}, 1,
          "krevlin circle: @:2: column 'y': '1e-400' is out of the range of a double\n"},
         {"sample out of the range of a double", "1\n1e400\n", {"demod", "@", "--sample-freq", "100"}, 1,
@@ -1252,9 +1292,24 @@ TEST_F(ToolTest, RefusalsOfDegenerateFitsWindowsAndSettings)
     const char *twoKept = "0,5\n0,-5\n5,0\n-5,0\n3,4\n-3,4\n3,-4\n-3,-4\n";
     const std::vector<BadCase> cases = {
         {"rejection keeps no point", nullptr, {"circle", circle, "--x", "I", "--y", "Q", "--xerr", "0"}, 1,
-         "krevlin circle: " + circle + ": the outlier rejection kept no point (--xerr 0, --yerr 3): no circle fitted\n"},
+         "krevlin circle: " + circle + ": the outlier rejection kept 0 points; a circle needs at least 3 (loosen --xerr, --yerr or --aerr)\n"},
         {"rejection keeps two points", twoKept, {"circle", "@", "--xerr", "0.1"}, 1,
-         "krevlin circle: @: the outlier rejection kept fewer than 3 points; a circle needs at least 3 (loosen --xerr, --yerr or --aerr)\n"},
+         "krevlin circle: @: the outlier rejection kept 2 points; a circle needs at least 3 (loosen --xerr, --yerr or --aerr)\n"},
+        {"rejection keeps three points on a line", "0,5\n0,-5\n0,1\n5,0\n-5,0\n3,4\n-3,4\n3,-4\n-3,-4\n", {"circle", "@", "--xerr", "0.1"}, 1,
+         "krevlin circle: @: the points the outlier rejection kept lie too close to a line (rcond 0)\n"},
+        // The library's verdict on the degenerate sets that got three answers before.
+        {"a bump of 1e-7 on a line, kasa", "0,0\n1,1e-7\n2,0\n3,0\n", {"circle", "@"}, 1,
+         "krevlin circle: @: points too close to a line (rcond 3.74e-08)\n"},
+        {"a bump of 1e-7 on a line, hyper", "0,0\n1,1e-7\n2,0\n3,0\n", {"circle", "@", "--method", "hyper"}, 1,
+         "krevlin circle: @: points too close to a line (rcond 3.74e-08)\n"},
+        {"a bump of 1e-7 on a line, geometric", "0,0\n1,1e-7\n2,0\n3,0\n", {"circle", "@", "--method", "geometric"}, 1,
+         "krevlin circle: @: points too close to a line (rcond 3.74e-08)\n"},
+        {"a bump of 1e-7 on a line, robust", "0,0\n1,1e-7\n2,0\n3,0\n", {"circle", "@", "--aerr", "2"}, 1,
+         "krevlin circle: @: points too close to a line (rcond 3.74e-08)\n"},
+        {"phases 0, -1e-20, 90", "0,1\n-1e-20,2\n90,3\n", {"cosfit", "@"}, 1,
+         "krevlin cosfit: @: column 'column 1': phases too close together (rcond 3.28e-23)\n"},
+        {"phases 0, 1e-13, 2e-13", "0,1\n1e-13,2\n2e-13,3\n", {"cosfit", "@"}, 1,
+         "krevlin cosfit: @: column 'column 1': phases too close together (rcond 1.6e-17)\n"},
         {"distance limit keeps no point", nullptr, {"circle", circle, "--x", "I", "--y", "Q", "--aerr", "0.5"}, 1,
          "krevlin circle: " + circle + ": the outlier rejection kept 0 points; a circle needs at least 3 (loosen --xerr, --yerr or --aerr)\n"},
         {"a tiny sampling frequency, no window given", "1\n2\n3\n4\n", {"demod", "@", "--sample-freq", "1e-308"}, 1,

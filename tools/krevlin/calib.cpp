@@ -4,11 +4,12 @@
  * calibration record set from the file and the options.
  */
 #include "command.h"
-#include "fit_checks.h"
+#include "verdict.h"
 #include "output.h"
 #include "report.h"
 #include "tool_io.h"
 
+#include "KREV_checks.h"
 #include "Orvik_calibIQMod.h"
 
 #include <cmath>
@@ -83,10 +84,10 @@ int run_calib(const CalibOptions &o)
         throw InputError(o.file + ": " + std::to_string(n) + " point" + (n == 1 ? "" : "s") +
                          "; the fit of 6 parameters needs at least 3");
     }
-    if (points_collinear(c.values[0], c.values[1])) {
-        throw InputError(o.file + ": the sent points (columns '" + c.names[0] + "', '" +
-                         c.names[1] + "') lie on one straight line: the fit is singular");
-    }
+    // The fit's design rows are [sent I, sent Q, 1], as a circle's are.
+    require_conditioned(c.values[0], &c.values[1], KREV_FIT_MODEL_CIRCLE, o.file,
+                        "the sent points (columns '" + c.names[0] + "', '" + c.names[1] +
+                            "') lie too close to a line: the fit is singular");
 
     auto r = std::make_unique<ORVIK_struc_calibIQMod>();
     std::memset(r.get(), 0, sizeof *r);

@@ -5,11 +5,12 @@
  * the geometric fit (KREV_fit_circle_hyper, KREV_fit_circle_geometric).
  */
 #include "command.h"
-#include "fit_checks.h"
+#include "verdict.h"
 #include "output.h"
 #include "report.h"
 #include "tool_io.h"
 
+#include "KREV_checks.h"
 #include "KREV_fitting.h"
 #include "Orvik_required_interface.h"
 
@@ -39,6 +40,23 @@ struct CircleOptions {
     bool rejecting = false;  // an outlier option was given
 };
 
+// The rms of the points' distances from the circle, over the points kept
+// (all when kept is null).
+double residual_rms(const std::vector<double> &x, const std::vector<double> &y, const double *circle,
+                    const unsigned char *kept)
+{
+    double sum = 0.0;
+    long long count = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        if (kept == nullptr || kept[i] != 0) {
+            const double d = std::hypot(x[i] - circle[0], y[i] - circle[1]) - circle[2];
+            sum += d * d;
+            ++count;
+        }
+    }
+    return std::sqrt(sum / static_cast<double>(count));
+}
+
 int run_circle(CircleOptions &o)
 {
     if (o.rejecting && o.maxIteration == 0) {
@@ -49,14 +67,11 @@ int run_circle(CircleOptions &o)
     std::vector<double> &y = c.values[1];
     const std::size_t n = x.size();
     if (n < 3) {
-        throw InputError(o.file + ": " + std::to_string(n) + " point" + (n == 1 ? "" : "s") +
+        throw InputError(o.file + ": " + count_of(static_cast<long long>(n), "point", "points") +
                          "; a circle needs at least 3");
     }
     if (n > 2147483647u) {
         throw InputError(o.file + ": too many points for a count");
-    }
-    if (points_collinear(x, y)) {
-        throw InputError(o.file + ": the points lie on one straight line: no circle fits them");
     }
     const bool hyper = o.method == "hyper";
     const bool geometric = o.method == "geometric";
@@ -65,15 +80,17 @@ int run_circle(CircleOptions &o)
                          " fits every point; the outlier options (--xerr, --yerr, --aerr, "
                          "--max-iterations) go with --method kasa only");
     }
-    // NaN until a fit writes it: a rejection that keeps no point leaves it so.
-    double result[3] = {NAN, NAN, NAN};
+    const double rcond = require_conditioned(x, &y, KREV_FIT_MODEL_CIRCLE, o.file);
+    double result[3] = {0.0, 0.0, 0.0};
     double cov[9] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
     int iterations = 0;
     const int count = static_cast<int>(n);
     const char *function = hyper       ? "KREV_fit_circle_hyper"
                            : geometric ? "KREV_fit_circle_geometric"
-                           : o.rejecting ? "Orvik_common_fit_circle_opt"
+                           : o.rejecting ? "KREV_fit_circle_opt_kept"
                                          : "Orvik_common_fit_circle";
+    std::vector<unsigned char> kept(n, 1);
+    int keptNum = count;
     int st = 0;
     if (hyper) {
         st = KREV_fit_circle_hyper(x.data(), y.data(), count, result);
@@ -81,8 +98,8 @@ int run_circle(CircleOptions &o)
         st = KREV_fit_circle_geometric(x.data(), y.data(), count, result, kGeometricMaxIteration,
                                        kGeometricTolerance, cov, &iterations);
     } else if (o.rejecting) {
-        st = Orvik_common_fit_circle_opt(x.data(), y.data(), count, result, o.xerr, o.yerr, o.aerr,
-                                         o.maxIteration);
+        st = KREV_fit_circle_opt_kept(x.data(), y.data(), count, result, o.xerr, o.yerr, o.aerr,
+                                      o.maxIteration, kept.data(), &keptNum);
     } else {
         st = Orvik_common_fit_circle(x.data(), y.data(), count, result);
     }
@@ -96,38 +113,29 @@ int run_circle(CircleOptions &o)
                            " iterations (the points may lie on a nearly straight arc); try "
                            "--method hyper");
     }
+    if (o.rejecting && st == 0) {
+        // The kept points must make a circle of their own.
+        if (keptNum < 3) {
+            throw InputError(o.file + ": the outlier rejection kept " +
+                             count_of(keptNum, "point", "points") +
+                             "; a circle needs at least 3 (loosen --xerr, --yerr or --aerr)");
+        }
+        std::vector<double> kx, ky;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (kept[i] != 0) {
+                kx.push_back(x[i]);
+                ky.push_back(y[i]);
+            }
+        }
+        require_conditioned(kx, &ky, KREV_FIT_MODEL_CIRCLE, o.file,
+                            "the points the outlier rejection kept lie too close to a line");
+    }
     if (st != 0) {
         throw LibraryError(std::string(function) + " returned " + std::to_string(st));
     }
-    if (o.rejecting && std::isnan(result[2])) {
-        throw InputError(o.file + ": the outlier rejection kept no point (--xerr " +
-                         format_double(o.xerr) + ", --yerr " + format_double(o.yerr) +
-                         "): no circle fitted");
-    }
-    const bool finite = std::isfinite(result[0]) && std::isfinite(result[1]) && std::isfinite(result[2]);
-    if (o.rejecting && !finite) {
-        // The last pass fitted fewer points than a circle needs.
-        throw InputError(o.file + ": the outlier rejection kept fewer than 3 points; a circle "
-                         "needs at least 3 (loosen --xerr, --yerr or --aerr)");
-    }
-    if (!finite) {
+    if (!std::isfinite(result[0]) || !std::isfinite(result[1]) || !std::isfinite(result[2])) {
         throw LibraryError(std::string(function) +
                            " found no circle (a radius or centre that is not finite)");
-    }
-    // The points the final circle keeps, by the fit's own distance test.
-    int outside = 0;
-    if (o.rejecting) {
-        for (std::size_t i = 0; i < n; ++i) {
-            const double d = std::sqrt((x[i] - result[0]) * (x[i] - result[0]) +
-                                       (y[i] - result[1]) * (y[i] - result[1]));
-            outside += d / result[2] > o.aerr ? 1 : 0;
-        }
-        const long long kept = static_cast<long long>(n) - outside;
-        if (kept < 3) {
-            throw InputError(o.file + ": the outlier rejection kept " +
-                             count_of(kept, "point", "points") +
-                             "; a circle needs at least 3 (loosen --xerr, --yerr or --aerr)");
-        }
     }
 
     const std::string source = o.file + ", columns '" + c.names[0] + "', '" + c.names[1] + "'";
@@ -136,6 +144,7 @@ int run_circle(CircleOptions &o)
     rep.integer("points", static_cast<long long>(n)).json_only();
     rep.text("function", function).json_only();
     rep.text("fit", function).text_only();
+    rep.number("rcond", rcond);
     if (o.rejecting) {
         rep.number("xerr_threshold", o.xerr);
         rep.number("yerr_threshold", o.yerr);
@@ -149,6 +158,9 @@ int run_circle(CircleOptions &o)
     rep.number("centre_x", result[0]);
     rep.number("centre_y", result[1]);
     rep.number("radius", result[2]);
+    if (!geometric) {
+        rep.number("residual_rms", residual_rms(x, y, result, o.rejecting ? kept.data() : nullptr));
+    }
     if (geometric) {
         rep.integer("iterations", iterations).text_only();
         // Standard errors from the covariance (NaN for three points: no
@@ -158,10 +170,9 @@ int run_circle(CircleOptions &o)
         rep.number("sd_radius", std::sqrt(cov[8]));
     }
     if (o.rejecting) {
-        rep.integer("beyond_aerr", outside).json_only();
-        rep.text("beyond aerr", "").text_only().as(
-            std::to_string(outside) + " of " + count_of(static_cast<long long>(n), "point", "points") +
-            " lie beyond aerr_threshold radii of the final circle");
+        rep.integer("kept", keptNum).as(std::to_string(keptNum) + " of " +
+                                        count_of(static_cast<long long>(n), "point", "points") +
+                                        " (the last pass's)");
     }
     Output out(o.output, {o.file});
     out.sink().write(o.json ? rep.render_json() : rep.render_text());
@@ -204,8 +215,13 @@ void add_circle(CLI::App &app, int &status)
         "algebraic least-squares circle. With any of them: Orvik_common_fit_circle_opt,\n"
         "which first rejects the points farther from the mean than --xerr (--yerr)\n"
         "standard deviations in x (y), then, over up to --max-iterations fits, the\n"
-        "points farther from the fitted centre than --aerr radii; a fit that keeps\n"
-        "fewer than 3 points is refused.\n"
+        "points farther from the fitted centre than --aerr radii (KREV_fit_circle_opt_kept,\n"
+        "the same fit, which also tells the points its last pass kept); a fit that\n"
+        "keeps fewer than 3 points, or points too close to a line, is refused. Points\n"
+        "too close to a line are refused before any fit: the reciprocal condition\n"
+        "number of the fit (KREV_fit_conditioning, printed as rcond) must be at least\n"
+        "KREV_CIRCLE_RCOND_MIN (1e-6). residual_rms: the rms of the distances of the\n"
+        "points (those kept) from the circle.\n"
         "--method hyper: KREV_fit_circle_hyper, whose radius is not biased on arcs\n"
         "(the algebraic fit's is, by up to thousands of sigma^2/R on short arcs).\n"
         "--method geometric: KREV_fit_circle_geometric, the least squares of the\n"

@@ -6,18 +6,21 @@
 #include "output.h"
 #include "report.h"
 #include "tool_io.h"
+#include "verdict.h"
 
+#include "KREV_checks.h"
 #include "Orvik_required_interface.h"
 
 #include <cmath>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
 namespace krevlin_tool {
 
 namespace {
+
+constexpr double kPi = 3.141592653589793;
 
 /** krevlin cosfit: the file's columns. */
 struct CosfitOptions {
@@ -36,18 +39,8 @@ int run_cosfit(const CosfitOptions &o)
     if (n > 2147483647u) {
         throw InputError(o.file + ": too many points for a count");
     }
-    // Three distinct phases (modulo a turn) are what the three parameters need.
-    std::set<double> distinct;
-    for (const double p : pha) {
-        double m = std::fmod(p, 360.0);
-        m = m < 0.0 ? m + 360.0 : m;
-        distinct.insert(m == 360.0 ? 0.0 : m);
-    }
-    if (distinct.size() < 3) {
-        throw InputError(o.file + ": " + std::to_string(distinct.size()) + " distinct phase" +
-                         (distinct.size() == 1 ? "" : "s") + " (modulo 360 degrees) in column '" +
-                         c.names[0] + "'; the fit needs at least 3");
-    }
+    const double rcond = require_conditioned(pha, nullptr, KREV_FIT_MODEL_COSINE,
+                                             o.file + ": column '" + c.names[0] + "'");
     double phaOff = 0.0, amp = 0.0, ampOff = 0.0;
     const int st = Orvik_common_fitCos(pha.data(), value.data(), static_cast<int>(n), &phaOff,
                                        &amp, &ampOff);
@@ -66,6 +59,14 @@ int run_cosfit(const CosfitOptions &o)
     rep.number("phaOff_deg", phaOff);
     rep.number("amp", amp);
     rep.number("ampOff", ampOff);
+    // The rms of the residuals of the fitted cosine.
+    double sq = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double r = value[i] - (amp * std::cos((pha[i] - phaOff) * kPi / 180.0) + ampOff);
+        sq += r * r;
+    }
+    rep.number("residual_rms", std::sqrt(sq / static_cast<double>(n)));
+    rep.number("rcond", rcond);
     Output out(o.output, {o.file});
     out.sink().write(o.json ? rep.render_json() : rep.render_text());
     out.commit();
@@ -87,8 +88,10 @@ void add_cosfit(CLI::App &app, int &status)
     cmd->footer(help_footer(
         "Fits value = amp cos(phase - phaOff_deg) + ampOff (Orvik_common_fitCos). FILE\n"
         "holds the scan phases in degrees and the measured values, as CSV or blank-\n"
-        "separated columns, with at least 3 distinct phases modulo 360. Prints the\n"
-        "phase of the maximum phaOff_deg in [-180, 180], amp and ampOff.",
+        "separated columns; phases too close together are refused (the reciprocal\n"
+        "condition number of the fit, KREV_fit_conditioning, printed as rcond, must be\n"
+        "at least KREV_COSINE_RCOND_MIN, 1e-6). Prints the phase of the maximum\n"
+        "phaOff_deg in [-180, 180], amp, ampOff and the rms of the residuals.",
         {"krevlin cosfit examples/data/phase_scan.csv --phase phase_deg --value power"}));
     cmd->callback([o, &status]() { status = run_guarded("cosfit", [&]() { return run_cosfit(*o); }); });
 }

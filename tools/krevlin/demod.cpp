@@ -21,6 +21,7 @@
 #include "report.h"
 #include "tool_io.h"
 
+#include "KREV_checks.h"
 #include "KREV_signalProcess.h"
 #include "MathLib_dataProcess_statistics.h"
 #include "Orvik_signalProcess.h"
@@ -85,6 +86,17 @@ bool record_pair(const DemodOptions &o)
     return o.cycles == 3 && o.period == 14;
 }
 
+void set_record(ORVIK_struc_RFWaveform &wf, const DemodOptions &o)
+{
+    wf.sampleFreq_MHz = o.sampleFreq_MHz;
+    wf.sampleDelay_ns = o.sampleDelay_ns;
+    wf.avgStartTime_ns = o.avgStartTime_ns;
+    wf.avgTime_ns = o.avgTime_ns;
+    wf.ampScale = o.ampScale;
+    wf.phaOffset_deg = o.phaOffset_deg;
+    wf.demodCoefIdCur = o.demodCoefIdCur;
+}
+
 // The averaging window in samples, as the record's averaging forms it.
 struct Window {
     double startExact = 0.0;
@@ -94,7 +106,7 @@ struct Window {
     bool cut = false;
 };
 
-Window window_of(const DemodOptions &o, long long bound, bool recordCut)
+Window window_of(const DemodOptions &o, long long bound)
 {
     Window w;
     w.startExact = (o.avgStartTime_ns - o.sampleDelay_ns) * o.sampleFreq_MHz / 1000.0;
@@ -120,14 +132,17 @@ Window window_of(const DemodOptions &o, long long bound, bool recordCut)
                          "(--window-length " + format_double(o.avgTime_ns) + " ns at --sample-freq " +
                          format_double(o.sampleFreq_MHz) + " MHz)");
     }
-    w.start = static_cast<long long>(w.startExact);
-    w.length = static_cast<long long>(w.lengthExact);
-    if (w.start + w.length > bound) {
-        // The record cuts a window running past its arrays to end one short
-        // of the last index; the array path cuts at the last sample read.
-        w.length = recordCut ? bound - 1 - w.start : bound - w.start;
-        w.cut = true;
+    // The window itself by the record's rule (KREV_RFWaveformWindow): a window
+    // running past the array cut to end one sample short of the last.
+    auto rec = std::make_unique<ORVIK_struc_RFWaveform>();
+    set_record(*rec, o);
+    int start = 0, length = 0;
+    if (KREV_RFWaveformWindow(rec.get(), static_cast<int>(bound), &start, &length) != 0) {
+        throw LibraryError("KREV_RFWaveformWindow refused the window's settings");
     }
+    w.start = start;
+    w.length = length;
+    w.cut = static_cast<long long>(w.lengthExact) > length;
     if (w.length < 1) {
         if (!w.cut) {
             throw InputError("the averaging window holds no sample (--window-length " +
@@ -135,11 +150,9 @@ Window window_of(const DemodOptions &o, long long bound, bool recordCut)
                              format_double(o.sampleFreq_MHz) + " MHz)");
         }
         throw InputError("the averaging window holds no sample: it starts at sample " +
-                         std::to_string(w.start) +
-                         (recordCut ? ", where the record's cut leaves none of its " +
-                                          std::to_string(bound) + " samples"
-                                    : ", after the last of the " + std::to_string(bound) +
-                                          " samples"));
+                         std::to_string(static_cast<long long>(w.startExact)) + ", where the cut " +
+                         "one short of the last leaves none of the " +
+                         count_of(bound, "sample", "samples"));
     }
     return w;
 }
@@ -193,16 +206,6 @@ void note(const std::string &text)
     std::fprintf(stderr, "krevlin demod: note: %s\n", text.c_str());
 }
 
-void set_record(ORVIK_struc_RFWaveform &wf, const DemodOptions &o)
-{
-    wf.sampleFreq_MHz = o.sampleFreq_MHz;
-    wf.sampleDelay_ns = o.sampleDelay_ns;
-    wf.avgStartTime_ns = o.avgStartTime_ns;
-    wf.avgTime_ns = o.avgTime_ns;
-    wf.ampScale = o.ampScale;
-    wf.phaOffset_deg = o.phaOffset_deg;
-    wf.demodCoefIdCur = o.demodCoefIdCur;
-}
 
 // The record road's common start: forms the window (with its notes) and
 // returns a record holding the samples and the settings. `zeroWhat` names
@@ -212,7 +215,7 @@ std::unique_ptr<ORVIK_struc_RFWaveform> load_record(const DemodOptions &o,
                                                     Result &r, const char *zeroWhat)
 {
     const long long n = static_cast<long long>(raw.size());
-    r.window = window_of(o, kRecordSamples, true);
+    r.window = window_of(o, kRecordSamples);
     if (r.window.start + r.window.length > n) {
         note("the window (samples " + std::to_string(r.window.start) + " to " +
              std::to_string(r.window.start + r.window.length - 1) + ") runs past the " +
@@ -294,10 +297,10 @@ void run_iq(const DemodOptions &o, const std::vector<std::int16_t> &raw, Result 
         throw InputError(r.source + ": " + count_of(n, "sample", "samples") +
                          "; IQ sampling needs at least 4");
     }
-    r.window = window_of(o, n, false);
+    r.window = window_of(o, n);
     if (r.window.cut) {
         note("the window runs past the " + count_of(n, "sample", "samples") +
-             " read and is cut to end at the last one");
+             " read and is cut to end one short of the last, at sample " + std::to_string(r.window.start + r.window.length - 1));
     }
     r.I.resize(static_cast<std::size_t>(n));
     r.Q.resize(static_cast<std::size_t>(n));
@@ -388,10 +391,10 @@ void run_full_record(const DemodOptions &o, const std::vector<std::int16_t> &raw
 void run_full_arrays(const DemodOptions &o, const std::vector<std::int16_t> &raw, Result &r)
 {
     const long long n = static_cast<long long>(raw.size());
-    r.window = window_of(o, n, false);
+    r.window = window_of(o, n);
     if (r.window.cut) {
         note("the window runs past the " + count_of(n, "sample", "samples") +
-             " read and is cut to end at the last one");
+             " read and is cut to end one short of the last, at sample " + std::to_string(r.window.start + r.window.length - 1));
     }
     demodulate_full(o, raw, r);
     // The window means in double, each a compensated (Neumaier) sum.
@@ -967,7 +970,7 @@ void add_demod(CLI::App &app, int &status)
         "            samples (a longer file is refused before it is read whole).\n"
         "  iq        IQ sampling, ORVIK_rfDemod_IQ on arrays of any length (6 bytes a\n"
         "            sample in memory, within --max-memory); IF at 1/4 of the sampling\n"
-        "            frequency; a window running past the last sample is cut there.\n"
+        "            frequency; the window cut as the record cuts its own.\n"
         "--full-precision (windowed): the same demodulator with its I/Q kept in double\n"
         "(KREV_demodNearIQ) and the window means not truncated (KREV_RFWaveformAvgFull\n"
         "on one record: fullI, fullQ, fullAmp, fullPha_deg beside the record's avgData*;\n"
@@ -976,7 +979,7 @@ void add_demod(CLI::App &app, int &status)
         "fitI, fitQ, fitOffset, fitResidualRms, fitAmp, fitPha_deg). 18 bytes a sample\n"
         "in memory, within --max-memory. With --cycles M --period N the IF is M/N of\n"
         "the sampling frequency (gcd(M, N) = 1, 0 < 2M < N; 1/4, 2/7, 7/33, ...):\n"
-        "arrays of any length, the window cut at the last sample read, --demod-index\n"
+        "arrays of any length, the window cut as the record cuts, --demod-index\n"
         "0 .. N-1.\n"
         "Writes index,I,Q,amplitude,phase_deg per sample (amplitude x ampScale, phase\n"
         "+ phaOffset_deg in [-180, 180]), then the window averages (avgDataI, avgDataQ,\n"
