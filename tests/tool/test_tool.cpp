@@ -1607,3 +1607,47 @@ TEST_F(ToolTest, LongCaptureAtThreeFourteenthsInFullPrecisionIsOneLibraryCall)
     EXPECT_EQ(text_number(r.out, "fitI"), fI);
     EXPECT_EQ(text_number(r.out, "fitQ"), fQ);
 }
+
+TEST_F(ToolTest, CalibQualityFiguresAndTheConvergenceWarning)
+{
+    const std::string file = kData + "/calib.csv";
+    const auto cols = csv_columns(file);
+    const int n = static_cast<int>(cols[0].size());
+    double evm, irr, lo;
+    ASSERT_EQ(KREV_calibIQMod_quality(cols[0].data(), cols[1].data(), cols[2].data(), cols[3].data(), n,
+                                      &evm, &irr, &lo), 0);
+    const Outcome r = run({"calib", file, "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(json_number(r.out, "evm_percent"), evm);
+    EXPECT_EQ(json_number(r.out, "irr_dB"), irr);
+    EXPECT_EQ(json_number(r.out, "lo_dBc"), lo);
+    EXPECT_NE(r.out.find("\"converges_well\": true"), std::string::npos) << r.out;
+    const Outcome t = run({"calib", file});
+    EXPECT_EQ(text_number(t.out, "evm_percent"), evm);
+    EXPECT_NE(t.out.find("  irr_dB       " + text_value(t.out, "irr_dB") + " dB\n"), std::string::npos) << t.out;
+    // A modulator turning the points by theta: a warning from 31.3 to 148.7
+    // degrees (modulo 180), none outside.
+    const struct {
+        double theta;
+        bool warned;
+    } cases[] = {{0, false}, {30, false}, {32, true}, {60, true}, {-120, true}, {150, false}, {-175, false}, {215, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.theta);
+        std::string csv = "sent_I,sent_Q,measured_I,measured_Q\n";
+        const double a = c.theta * kPi / 180.0;
+        for (int k = 0; k < 12; ++k) {
+            const double i = 0.5 * std::cos(2 * kPi * k / 12), q = 0.5 * std::sin(2 * kPi * k / 12);
+            char line[160];
+            std::snprintf(line, sizeof line, "%.17g,%.17g,%.17g,%.17g\n", i, q, i * std::cos(a) - q * std::sin(a),
+                          i * std::sin(a) + q * std::cos(a));
+            csv += line;
+        }
+        spit(path("turned.csv"), csv);
+        const Outcome w = run({"calib", path("turned.csv"), "--json"});
+        ASSERT_EQ(w.status, 0) << w.err;
+        EXPECT_EQ(w.err.find("krevlin calib: warning: the fitted gain's phase is ") == 0, c.warned) << w.err;
+        EXPECT_EQ(w.err.find("use --method full\n") != std::string::npos, c.warned);
+        EXPECT_NE(w.out.find(c.warned ? "\"converges_well\": false" : "\"converges_well\": true"), std::string::npos);
+    }
+}

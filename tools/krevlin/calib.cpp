@@ -10,6 +10,7 @@
 #include "tool_io.h"
 
 #include "KREV_checks.h"
+#include "KREV_fitting.h"
 #include "Orvik_calibIQMod.h"
 
 #include <cmath>
@@ -38,7 +39,20 @@ struct CalibOptions {
     bool json = false;
 };
 
-Report calib_report(const std::string &source, const ORVIK_struc_calibIQMod &r)
+struct Quality {
+    double evm = 0.0, irr = 0.0, lo = 0.0;
+};
+
+// The correction step converges poorly when the fitted gain's phase theta has
+// sqrt(3) |sin theta| > 0.9 (31.3 < |theta| < 148.7 degrees, modulo 180).
+constexpr double kConvergenceLimit = 0.9;
+
+double convergence_figure(double gainPha_deg)
+{
+    return std::sqrt(3.0) * std::fabs(std::sin(gainPha_deg * kPi / 180.0));
+}
+
+Report calib_report(const std::string &source, const ORVIK_struc_calibIQMod &r, const Quality &q)
 {
     const auto f = [](double v) { return format_double(v); };
     const double gain = std::hypot(r.int_ki, r.int_kq);
@@ -64,6 +78,10 @@ Report calib_report(const std::string &source, const ORVIK_struc_calibIQMod &r)
     fit.number("int_offset_I", r.int_offset_I).number("int_offset_Q", r.int_offset_Q);
     fit.number("int_phaImbalance_deg", r.int_phaImbalance_deg);
     fit.number("int_ampImbalance", r.int_ampImbalance);
+    fit.number("gainPha_deg", gainPha).json_only();
+    Report &qual = rep.group("quality", "quality of the points measured (KREV_calibIQMod_quality)");
+    qual.number("evm_percent", q.evm, "%").number("irr_dB", q.irr, "dB").number("lo_dBc", q.lo, "dBc");
+    rep.flag("converges_well", !(convergence_figure(gainPha) > kConvergenceLimit)).json_only();
     Report &cor = rep.group("correction", "new correction");
     cor.number("corr_a11", r.corr_a11).number("corr_a12", r.corr_a12);
     cor.number("corr_a21", r.corr_a21).number("corr_a22", r.corr_a22);
@@ -120,7 +138,24 @@ int run_calib(const CalibOptions &o)
         }
     }
 
-    const Report rep = calib_report(source, *r);
+    Quality q;
+    const int qs = KREV_calibIQMod_quality(r->dataIn_I, r->dataIn_Q, r->dataOut_I, r->dataOut_Q, r->pno,
+                                           &q.evm, &q.irr, &q.lo);
+    if (qs != 0) {
+        throw LibraryError("KREV_calibIQMod_quality returned " + std::to_string(qs));
+    }
+    const Report rep = calib_report(source, *r, q);
+    const double gainPha = std::atan2(r->int_kq, r->int_ki) * 180.0 / kPi;
+    if (convergence_figure(gainPha) > kConvergenceLimit) {
+        char text[256];
+        std::snprintf(text, sizeof text,
+                      "krevlin calib: warning: the fitted gain's phase is %.1f deg, where the "
+                      "correction step converges poorly (sqrt(3) |sin| = %.3f > 0.9: 31.3 to 148.7 "
+                      "deg, modulo 180); use --method full\n",
+                      gainPha, convergence_figure(gainPha));
+        standard_error().write(text);
+        standard_error().flush();
+    }
     Output out(o.output, {o.file});
     out.sink().write(o.json ? rep.render_json() : rep.render_text());
     out.commit();
@@ -167,7 +202,11 @@ void add_calib(CLI::App &app, int &status)
         "points not on one line). The record of ORVIK_appl_calibIQMod is set from FILE\n"
         "and the options; prints the fitted complex gain (int_ki, int_kq), phase and\n"
         "amplitude imbalances and input-referred offsets, then the new correction\n"
-        "matrix and offsets (corr_a11 .. corr_a22, offset_I, offset_Q).",
+        "matrix and offsets (corr_a11 .. corr_a22, offset_I, offset_Q), and the quality\n"
+        "of the points (KREV_calibIQMod_quality: EVM %, image rejection dB, carrier\n"
+        "leakage dBc). A warning on standard error when the fitted gain's phase theta\n"
+        "makes the correction step converge poorly: sqrt(3) |sin theta| > 0.9, that is\n"
+        "31.3 < |theta| < 148.7 degrees modulo 180 (converges_well in the JSON).",
         {"krevlin calib examples/data/calib.csv --corr 1,0,0,1 --offset 0,0 \\\n"
          "--pha-scale 1 --offset-scale -1 --json"}));
     cmd->callback([o, &status]() { status = run_guarded("calib", [&]() { return run_calib(*o); }); });
