@@ -1651,3 +1651,143 @@ TEST_F(ToolTest, CalibQualityFiguresAndTheConvergenceWarning)
         EXPECT_NE(w.out.find(c.warned ? "\"converges_well\": false" : "\"converges_well\": true"), std::string::npos);
     }
 }
+
+namespace {
+
+// A .npy file: version 1.0 header padded to 64 bytes, then the data.
+std::string npy(const std::string &descr, bool fortran, const std::string &shape, const std::string &data)
+{
+    std::string dict = "{'descr': '" + descr + "', 'fortran_order': " + (fortran ? "True" : "False") +
+                       ", 'shape': " + shape + ", }";
+    while ((10 + dict.size() + 1) % 64 != 0) {
+        dict += ' ';
+    }
+    dict += '\n';
+    std::string h = "\x93NUMPY";
+    h += '\x01';
+    h += '\x00';
+    h += static_cast<char>(dict.size() & 0xff);
+    h += static_cast<char>(dict.size() >> 8);
+    return h + dict + data;
+}
+
+// v as `width` bytes, little- or big-endian.
+std::string bytes_of(std::uint64_t v, int width, bool big)
+{
+    std::string b(static_cast<std::size_t>(width), '\0');
+    for (int k = 0; k < width; ++k) {
+        b[static_cast<std::size_t>(big ? width - 1 - k : k)] = static_cast<char>((v >> (8 * k)) & 0xff);
+    }
+    return b;
+}
+
+std::string double_bytes(double v, bool big)
+{
+    std::uint64_t u;
+    std::memcpy(&u, &v, sizeof u);
+    return bytes_of(u, 8, big);
+}
+
+} // namespace
+
+// Every input format gives the library the same samples: the averages of the
+// record road on them, bit for bit.
+TEST_F(ToolTest, NumPyRawTypesAndChannelsReadTheSameSamples)
+{
+    const auto raw = binary_raw(kData + "/waveform.bin");  // 8192 samples
+    const std::vector<std::int16_t> pulse(raw.begin(), raw.begin() + 4096);
+    const RecordRun ref = record_road(pulse, 125, 0, 0, 4096 * 8, 1.0, 0.0, 0);
+    std::string i2, i2be, i4, i4be, f8, f8be, chan;
+    for (const std::int16_t v : pulse) {
+        const auto u = static_cast<std::uint64_t>(static_cast<std::int64_t>(v));
+        i2 += bytes_of(u, 2, false);
+        i2be += bytes_of(u, 2, true);
+        i4 += bytes_of(u, 4, false);
+        i4be += bytes_of(u, 4, true);
+        f8 += double_bytes(v, false);
+        f8be += double_bytes(v, true);
+        chan += bytes_of(7, 2, false) + bytes_of(u, 2, false) + bytes_of(static_cast<std::uint64_t>(-3), 2, false);
+    }
+    const struct {
+        const char *name;
+        std::string content;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"a.npy", npy("<i2", false, "(4096,)", i2), {}},
+        {"b.npy", npy(">i2", false, "(4096,)", i2be), {}},
+        {"c.npy", npy("<i4", true, "(4096,)", i4), {}},
+        {"d.npy", npy("<f8", false, "(4096,)", f8), {}},
+        {"e.npy", npy(">f8", false, "(4096,)", f8be), {}},
+        {"f.raw", i4, {"--dtype", "i4"}},
+        {"g.raw", i4be, {"--dtype", ">i4"}},
+        {"h.raw", i2be, {"--dtype", ">i2"}},
+        {"i.raw", chan, {"--channels", "3", "--channel", "2"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        spit(path(c.name), c.content);
+        std::vector<std::string> args = {"demod", path(c.name), "--sample-freq", "125", "--averages-only", "--json"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome r = run(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(json_number(r.out, "samples"), 4096);
+        EXPECT_EQ(json_number(r.out, "avgDataI"), ref.wf->avgDataI);
+        EXPECT_EQ(json_number(r.out, "avgDataQ"), ref.wf->avgDataQ);
+        EXPECT_EQ(json_number(r.out, "avgDataAmp"), ref.wf->avgDataAmp);
+        EXPECT_EQ(json_number(r.out, "avgDataPha_deg"), ref.wf->avgDataPha_deg);
+    }
+    // 2-D: pulses x samples, in C and in Fortran order, one row a pulse.
+    const std::vector<std::int16_t> second(raw.begin() + 4096, raw.end());
+    const RecordRun ref2 = record_road(second, 125, 0, 0, 4096 * 8, 1.0, 0.0, 0);
+    std::string cOrder, fOrder;
+    for (std::size_t k = 0; k < 8192; ++k) {
+        cOrder += bytes_of(static_cast<std::uint64_t>(static_cast<std::int64_t>(raw[k])), 4, false);
+    }
+    for (std::size_t j = 0; j < 4096; ++j) {
+        for (std::size_t p = 0; p < 2; ++p) {
+            fOrder += double_bytes(raw[p * 4096 + j], false);
+        }
+    }
+    spit(path("c2.npy"), npy("<i4", false, "(2, 4096)", cOrder));
+    spit(path("f2.npy"), npy("<f8", true, "(2, 4096)", fOrder));
+    for (const char *f : {"c2.npy", "f2.npy"}) {
+        SCOPED_TRACE(f);
+        const Outcome r = run({"demod", path(f), "--sample-freq", "125"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const auto rows = csv_rows(r.out);
+        ASSERT_EQ(rows.size(), 3u) << r.out;
+        EXPECT_EQ(std::strtod(rows[1][3].c_str(), nullptr), ref.wf->avgDataI);
+        EXPECT_EQ(std::strtod(rows[1][6].c_str(), nullptr), ref.wf->avgDataPha_deg);
+        EXPECT_EQ(std::strtod(rows[2][3].c_str(), nullptr), ref2.wf->avgDataI);
+        EXPECT_EQ(std::strtod(rows[2][4].c_str(), nullptr), ref2.wf->avgDataQ);
+    }
+    // What is refused.
+    const struct {
+        const char *name;
+        std::string content;
+        std::vector<std::string> args;
+        std::string message;  // after "krevlin demod: <path>"
+    } bad[] = {
+        {"x.npy", npy("<c16", false, "(4,)", std::string(64, '\0')), {}, ": NumPy type '<c16', not one the tool reads (int16, int32 or float64)"},
+        {"y.npy", npy("<f8", false, "(2,)", double_bytes(1.5, false) + double_bytes(2, false)), {}, ": element 0 (byte 128): 1.5 is not a 16-bit sample (a whole number within -32768 .. 32767)"},
+        {"z.npy", npy("<i4", false, "(1,)", bytes_of(40000, 4, false)), {}, ": element 0 (byte 128): 40000 is not a 16-bit sample (a whole number within -32768 .. 32767)"},
+        {"w.npy", npy("<i2", false, "(2, 2, 2)", std::string(16, '\0')), {}, ": a NumPy array of 3 dimensions; 1 (samples) or 2 (pulses x samples) are read"},
+        {"v.npy", npy("<i2", false, "(5,)", std::string(8, '\0')), {}, ": the NumPy shape holds 5 samples, the file 4"},
+        {"u.npy", "not numpy", {}, ": not a NumPy array file (no \\x93NUMPY magic)"},
+        {"t.raw", std::string(6, '\0'), {"--dtype", "i4"}, ": 6 bytes of samples, not a whole number of 4-byte samples (2 left at the end)"},
+        {"s.raw", std::string(10, '\0'), {"--channels", "2"}, ": 5 samples, not a whole number of frames of 2 channels"},
+    };
+    for (const auto &c : bad) {
+        SCOPED_TRACE(c.name);
+        spit(path(c.name), c.content);
+        std::vector<std::string> args = {"demod", path(c.name), "--sample-freq", "125"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome r = run(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "krevlin demod: " + path(c.name) + c.message + "\n");
+    }
+    const Outcome textDtype = run({"demod", kData + "/waveform_iq.txt", "--sample-freq", "100", "--dtype", "i4"});
+    EXPECT_EQ(textDtype.status, 1);
+    const Outcome channel = run({"demod", path("i.raw"), "--sample-freq", "100", "--channels", "2", "--channel", "3"});
+    EXPECT_EQ(channel.status, 2);
+}

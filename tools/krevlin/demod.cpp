@@ -45,8 +45,11 @@ namespace {
 struct DemodOptions {
     std::vector<std::string> files;
     std::string file;             // the one being read
-    std::string format = "auto";  // auto, binary, text
+    std::string format = "auto";  // auto, binary, text, npy
     std::string column;           // of a CSV file: name or number from 1
+    std::string dtype = "i2";     // raw binary
+    int channels = 1;             // raw binary: interleaved channels
+    int channel = 1;              // the one taken, from 1
     std::string scheme = "windowed";
     double sampleFreq_MHz = 0.0;
     double sampleDelay_ns = 0.0;
@@ -598,19 +601,25 @@ void check_options(const DemodOptions &o)
     }
 }
 
-SampleFormat format_of(const DemodOptions &o)
-{
-    return o.format == "binary" ? SampleFormat::Binary
-           : o.format == "text" ? SampleFormat::Text
-                                : SampleFormat::Auto;
-}
-
 // The samples of o.file, refused past what the road takes.
 Samples read_capture(const DemodOptions &o)
 {
-    const SampleFormat format = format_of(o);
-    if (reads_binary(o.file, format) && !o.column.empty()) {
+    SampleOptions so;
+    so.format = o.format == "binary" ? SampleFormat::Binary
+                : o.format == "text" ? SampleFormat::Text
+                : o.format == "npy"  ? SampleFormat::Npy
+                                     : SampleFormat::Auto;
+    so.column = o.column;
+    so.dtype = o.dtype;
+    so.channels = o.channels;
+    so.channel = o.channel;
+    const SampleFormat format = format_of(o.file, so.format);
+    if (format != SampleFormat::Text && !o.column.empty()) {
         throw InputError("--column applies to text files, not to binary samples");
+    }
+    if (format != SampleFormat::Binary && (o.dtype != "i2" || o.channels != 1)) {
+        throw InputError("--dtype and --channels apply to raw binary samples (a NumPy file "
+                         "names its type; a text file has columns)");
     }
     const long long maxMemory = parse_bytes(o.maxMemory);
     // What a sample costs held in memory: its raw 2 bytes and the outputs of
@@ -636,7 +645,7 @@ Samples read_capture(const DemodOptions &o)
                " bytes a sample in memory: more than --max-memory " + o.maxMemory + " (" +
                std::to_string(maxMemory) + " bytes) allows";
     };
-    Samples s = read_samples(o.file, format, o.column, limit);
+    Samples s = read_samples(o.file, so, limit);
     if (s.values.empty()) {
         throw InputError(s.source + ": no samples");
     }
@@ -819,11 +828,19 @@ Report row_statistics(const std::vector<PulseRow> &rows, bool pulses)
 int run_demod(DemodOptions &given)
 {
     check_options(given);
-    const bool rows = given.pulses || given.files.size() > 1;
+    bool rows = given.pulses || given.files.size() > 1;
+    Samples first;
     if (!rows) {
         DemodOptions o = given;
         o.file = given.files[0];
-        const Samples s = read_capture(o);
+        first = read_capture(o);
+        // A 2-D array is pulses x samples: one row a pulse.
+        rows = first.pulseLength > 0;
+    }
+    if (!rows) {
+        DemodOptions o = given;
+        o.file = given.files[0];
+        const Samples &s = first;
         const Result r = process(o, s.values, s.source);
         // Everything accepted and computed: now the output.
         const Report rep = summary(o, r);
@@ -848,9 +865,17 @@ int run_demod(DemodOptions &given)
         const int st = run_guarded("demod", [&]() {
             DemodOptions base = given;
             base.file = file;
-            const Samples s = read_capture(base);
+            const Samples s = !first.values.empty() ? std::move(first) : read_capture(base);
+            first.values.clear();
             const long long n = static_cast<long long>(s.values.size());
-            const long long length = given.recordLength > 0 ? given.recordLength : n;
+            if (s.pulseLength > 0 && given.recordLength > 0 && given.recordLength != s.pulseLength) {
+                throw InputError(s.source + ": a 2-D array of pulses of " +
+                                 std::to_string(s.pulseLength) + " samples; --record-length " +
+                                 std::to_string(given.recordLength) + " does not match it");
+            }
+            const long long length = s.pulseLength > 0   ? s.pulseLength
+                                     : given.recordLength > 0 ? given.recordLength
+                                                              : n;
             const long long stride = length + given.recordSkip;
             std::vector<PulseRow> mine;
             long long p = 0;
@@ -882,9 +907,10 @@ int run_demod(DemodOptions &given)
         return status;
     }
     Output out(given.output, given.files);
+    const bool pulses = given.pulses || given.files.size() == 1 || given.recordLength > 0;
     write_rows(out.sink(), all, given.json, given.files.size() > 1);
     out.commit();
-    const Report stats = row_statistics(all, given.pulses);
+    const Report stats = row_statistics(all, pulses);
     Sink &report = out.is_stdout() ? standard_error() : standard_output();
     report.write(given.json ? stats.render_json() : stats.render_text());
     report.flush();
@@ -897,8 +923,19 @@ void add_demod(CLI::App &app, int &status)
     CLI::App *cmd = app.add_subcommand(
         "demod", "Demodulate raw digitiser samples from a file into I, Q, amplitude and phase");
     cmd->add_option("FILE", o->files, "Files of raw samples ('-': standard input)")->required();
-    cmd->add_option("--format", o->format, "How FILE is read: auto (by extension), binary, text")
-        ->check(CLI::IsMember({"auto", "binary", "text"}))
+    cmd->add_option("--format", o->format, "How FILE is read: auto (by extension), binary, text, npy")
+        ->check(CLI::IsMember({"auto", "binary", "text", "npy"}))
+        ->capture_default_str();
+    cmd->add_option("--dtype", o->dtype,
+                    "Raw binary samples: i2 (16-bit) or i4 (32-bit), little-endian, or >i2, >i4 "
+                    "big-endian")
+        ->check(CLI::IsMember({"i2", "i4", ">i2", ">i4", "<i2", "<i4"}))
+        ->capture_default_str();
+    cmd->add_option("--channels", o->channels, "Raw binary samples of this many interleaved channels")
+        ->transform(whole_number(1, 65536))
+        ->capture_default_str();
+    cmd->add_option("--channel", o->channel, "The channel taken, 1 .. --channels")
+        ->transform(whole_number(1, 65536))
         ->capture_default_str();
     cmd->add_option("--column", o->column,
                     "Column of samples in a CSV file: a header name or a number from 1");
@@ -958,8 +995,12 @@ void add_demod(CLI::App &app, int &status)
                     "Samples after each pulse that are not used (with --pulses)")
         ->transform(whole_number(0, 2147483647));
     cmd->footer(help_footer(
-        "FILE is 16-bit little-endian binary (.bin, .raw, .i16, .dat, or --format\n"
-        "binary) or text: one sample per line, or a CSV or blank-separated table with\n"
+        "FILE is raw binary (.bin, .raw, .i16, .dat, or --format binary; 16-bit\n"
+        "little-endian, or --dtype i4, >i2, >i4; --channels C --channel c takes channel\n"
+        "c of C interleaved), a NumPy array (.npy or --format npy: int16, int32 or\n"
+        "float64 holding whole 16-bit values, C or Fortran order; a 2-D array is\n"
+        "pulses x samples and gives one row a pulse as --pulses does), or\n"
+        "text: one sample per line, or a CSV or blank-separated table with\n"
         "the column chosen by --column; '-' reads standard input (text unless --format\n"
         "binary). Blank lines and lines starting with '#' are skipped; a first line\n"
         "with a field that is neither a number nor a mistyped one is the header.\n"
@@ -1011,6 +1052,13 @@ void add_demod(CLI::App &app, int &status)
         o->pairGiven = cmd->count("--cycles") > 0 || cmd->count("--period") > 0;
         if (o->files.size() > 1 && o->averagesOnly) {
             throw CLI::ValidationError("--averages-only", "takes one FILE; several give one row each");
+        }
+        if (o->channel > o->channels) {
+            throw CLI::ValidationError("--channel", "must be within 1 .. --channels (" +
+                                                        std::to_string(o->channels) + ")");
+        }
+        if (!o->dtype.empty() && o->dtype[0] == '<') {
+            o->dtype.erase(0, 1);
         }
         if (o->demodCoefIdCur >= o->period) {
             throw CLI::ValidationError("--demod-index", "must be below the period, 0.." +

@@ -422,61 +422,306 @@ bool binary_by_extension(const std::string &path)
 
 } // namespace
 
-bool reads_binary(const std::string &path, SampleFormat format)
+SampleFormat format_of(const std::string &path, SampleFormat format)
 {
-    return format == SampleFormat::Binary || (format == SampleFormat::Auto && binary_by_extension(path));
+    if (format != SampleFormat::Auto) {
+        return format;
+    }
+    if (binary_by_extension(path)) {
+        return SampleFormat::Binary;
+    }
+    const std::size_t dot = path.find_last_of('.');
+    if (dot != std::string::npos && path.find('/', dot) == std::string::npos) {
+        std::string ext = path.substr(dot + 1);
+        std::transform(ext.begin(), ext.end(), ext.begin(),
+                       [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+        if (ext == "npy") {
+            return SampleFormat::Npy;
+        }
+    }
+    return SampleFormat::Text;
 }
 
-Samples read_samples(const std::string &path, SampleFormat format, const std::string &column,
-                     const SampleLimit &limit)
+namespace {
+
+// The element type of a binary input.
+struct Element {
+    int width = 2;
+    bool big = false;
+    bool real = false;  // float64
+    std::string name() const
+    {
+        return std::string(real ? "float64" : width == 2 ? "16-bit" : "32-bit") +
+               (big ? " big-endian" : " little-endian");
+    }
+};
+
+// Bytes of the input already read and not yet used.
+struct Pending {
+    std::string bytes;
+    std::size_t pos = 0;
+    bool fill(Input &in, std::size_t need)
+    {
+        while (bytes.size() - pos < need) {
+            char buf[65536];
+            const std::size_t n = in.read(buf, sizeof buf);
+            if (n == 0) {
+                return false;
+            }
+            bytes.erase(0, pos);
+            pos = 0;
+            bytes.append(buf, n);
+        }
+        return true;
+    }
+};
+
+// The header of a .npy file: element type, order and shape.
+struct NpyHeader {
+    Element element;
+    bool fortran = false;
+    std::vector<long long> shape;
+    long long bytes = 0;  // of the header, magic included
+};
+
+std::string npy_value(const std::string &dict, const std::string &key)
+{
+    const std::size_t k = dict.find("'" + key + "'");
+    if (k == std::string::npos) {
+        return std::string();
+    }
+    std::size_t v = dict.find(':', k);
+    if (v == std::string::npos) {
+        return std::string();
+    }
+    ++v;
+    while (v < dict.size() && dict[v] == ' ') {
+        ++v;
+    }
+    const char open = v < dict.size() ? dict[v] : '\0';
+    const std::size_t end = open == '\'' ? dict.find('\'', v + 1) + 1
+                            : open == '(' ? dict.find(')', v) + 1
+                                          : dict.find_first_of(",}", v);
+    return end == std::string::npos || end == 0 ? std::string() : dict.substr(v, end - v);
+}
+
+NpyHeader read_npy_header(Input &in, Pending &p, const std::string &name)
+{
+    const auto bad = [&](const std::string &what) -> InputError {
+        return InputError(name + ": not a NumPy array file (" + what + ")");
+    };
+    if (!p.fill(in, 10) || p.bytes.compare(p.pos, 6, "\x93NUMPY") != 0) {
+        throw bad("no \\x93NUMPY magic");
+    }
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(p.bytes[p.pos + k]); };
+    const int major = byte(6);
+    std::size_t lenBytes = major == 1 ? 2 : 4;
+    if (major < 1 || major > 3) {
+        throw bad("version " + std::to_string(major));
+    }
+    if (!p.fill(in, 8 + lenBytes)) {
+        throw bad("cut short in its header");
+    }
+    std::size_t len = 0;
+    for (std::size_t k = 0; k < lenBytes; ++k) {
+        len |= static_cast<std::size_t>(byte(8 + k)) << (8 * k);
+    }
+    if (len > Lines::kMaxLine || !p.fill(in, 8 + lenBytes + len)) {
+        throw bad("cut short in its header");
+    }
+    const std::string dict = p.bytes.substr(p.pos + 8 + lenBytes, len);
+    p.pos += 8 + lenBytes + len;
+    NpyHeader h;
+    h.bytes = static_cast<long long>(8 + lenBytes + len);
+    const std::string descr = npy_value(dict, "descr");
+    const std::string d = descr.size() >= 2 ? descr.substr(1, descr.size() - 2) : std::string();
+    if (d == "<i2" || d == ">i2" || d == "<i4" || d == ">i4" || d == "<f8" || d == ">f8") {
+        h.element.big = d[0] == '>';
+        h.element.real = d[1] == 'f';
+        h.element.width = d[2] - '0';
+    } else {
+        throw InputError(name + ": NumPy type " + in_quotes(shown(d)) +
+                         ", not one the tool reads (int16, int32 or float64)");
+    }
+    const std::string order = npy_value(dict, "fortran_order");
+    if (order != "True" && order != "False") {
+        throw bad("no fortran_order");
+    }
+    h.fortran = order == "True";
+    const std::string shape = npy_value(dict, "shape");
+    if (shape.size() < 2 || shape.front() != '(') {
+        throw bad("no shape");
+    }
+    std::string_view rest(shape);
+    rest = rest.substr(1, rest.size() - 2);
+    while (!rest.empty()) {
+        while (!rest.empty() && (rest.front() == ' ' || rest.front() == ',')) {
+            rest.remove_prefix(1);
+        }
+        if (rest.empty()) {
+            break;
+        }
+        long long v = 0;
+        const auto r = std::from_chars(rest.data(), rest.data() + rest.size(), v);
+        if (r.ec != std::errc() || v < 0) {
+            throw bad("shape " + shown(shape));
+        }
+        h.shape.push_back(v);
+        rest.remove_prefix(static_cast<std::size_t>(r.ptr - rest.data()));
+    }
+    if (h.shape.empty() || h.shape.size() > 2) {
+        throw InputError(name + ": a NumPy array of " + std::to_string(h.shape.size()) +
+                         " dimensions; 1 (samples) or 2 (pulses x samples) are read");
+    }
+    return h;
+}
+
+// The element at b (width bytes) as a 16-bit sample; false when it is not one.
+bool element_sample(const char *b, const Element &e, std::int16_t &out)
+{
+    std::uint64_t u = 0;
+    for (int k = 0; k < e.width; ++k) {
+        const int at = e.big ? k : e.width - 1 - k;
+        u = (u << 8) | static_cast<unsigned char>(b[at]);
+    }
+    double v;
+    if (e.real) {
+        std::memcpy(&v, &u, sizeof v);
+    } else if (e.width == 2) {
+        v = static_cast<std::int16_t>(static_cast<std::uint16_t>(u));
+    } else {
+        v = static_cast<std::int32_t>(static_cast<std::uint32_t>(u));
+    }
+    if (!(v >= -32768.0 && v <= 32767.0) || v != std::trunc(v)) {
+        return false;
+    }
+    out = static_cast<std::int16_t>(v);
+    return true;
+}
+
+std::string element_text(const char *b, const Element &e)
+{
+    std::uint64_t u = 0;
+    for (int k = 0; k < e.width; ++k) {
+        const int at = e.big ? k : e.width - 1 - k;
+        u = (u << 8) | static_cast<unsigned char>(b[at]);
+    }
+    if (e.real) {
+        double v;
+        std::memcpy(&v, &u, sizeof v);
+        return format_double(v);
+    }
+    return std::to_string(static_cast<std::int32_t>(static_cast<std::uint32_t>(u)));
+}
+
+} // namespace
+
+Samples read_samples(const std::string &path, const SampleOptions &options, const SampleLimit &limit)
 {
     Input in(path);
     const std::string name = path == "-" ? "standard input" : path;
     Samples s;
     const auto refuse = [&](long long n, bool exact) { throw InputError(limit.refuse(n, exact)); };
-    if (reads_binary(path, format)) {
+    const SampleFormat format = format_of(path, options.format);
+    if (format == SampleFormat::Binary || format == SampleFormat::Npy) {
+        Pending p;
+        Element e;
+        NpyHeader h;
+        long long header = 0;
+        if (format == SampleFormat::Npy) {
+            h = read_npy_header(in, p, name);
+            e = h.element;
+            header = h.bytes;
+        } else {
+            const std::string &d = options.dtype;
+            e.big = !d.empty() && d[0] == '>';
+            e.width = d.back() == '4' ? 4 : 2;
+        }
+        const long long channels = options.channels;
         if (in.size() >= 0) {
-            const long long n = in.size() / 2;
+            const long long n = (in.size() - header) / e.width / channels;
             if (n > limit.maxSamples) {
                 refuse(n, true);
             }
             s.values.reserve(static_cast<std::size_t>(n));
         }
-        char buf[65536];
-        long long bytes = 0;
-        bool odd = false;
-        unsigned char carry = 0;
-        for (std::size_t got; (got = in.read(buf, sizeof buf)) > 0;) {
-            bytes += static_cast<long long>(got);
-            std::size_t i = 0;
-            if (odd) {
-                s.values.push_back(static_cast<std::int16_t>(static_cast<std::uint16_t>(
-                    carry | static_cast<unsigned>(static_cast<unsigned char>(buf[0])) << 8)));
-                i = 1;
+        long long element = 0;
+        for (;;) {
+            if (!p.fill(in, static_cast<std::size_t>(e.width))) {
+                break;
             }
-            for (; i + 1 < got; i += 2) {
-                // Little-endian whatever the host's order.
-                const unsigned u = static_cast<unsigned char>(buf[i]) |
-                                   static_cast<unsigned>(static_cast<unsigned char>(buf[i + 1])) << 8;
-                s.values.push_back(static_cast<std::int16_t>(static_cast<std::uint16_t>(u)));
+            const std::size_t whole = (p.bytes.size() - p.pos) / static_cast<std::size_t>(e.width);
+            for (std::size_t k = 0; k < whole; ++k, ++element) {
+                const char *b = p.bytes.data() + p.pos + k * static_cast<std::size_t>(e.width);
+                if (element % channels != options.channel - 1) {
+                    continue;
+                }
+                std::int16_t v;
+                if (!element_sample(b, e, v)) {
+                    throw InputError(name + ": element " + std::to_string(element) + " (byte " +
+                                     std::to_string(header + element * e.width) + "): " +
+                                     element_text(b, e) +
+                                     " is not a 16-bit sample (a whole number within -32768 .. 32767)");
+                }
+                s.values.push_back(v);
             }
-            odd = i < got;
-            carry = odd ? static_cast<unsigned char>(buf[i]) : 0;
+            p.pos += whole * static_cast<std::size_t>(e.width);
             if (static_cast<long long>(s.values.size()) > limit.maxSamples) {
                 refuse(static_cast<long long>(s.values.size()), false);
             }
         }
-        if (bytes == 0) {
+        const long long left = static_cast<long long>(p.bytes.size() - p.pos);
+        const long long bytes = header + element * e.width + left;
+        if (format == SampleFormat::Binary && bytes == 0) {
             throw InputError(name + ": empty, no samples");
         }
-        if (odd) {
-            throw InputError(name + ": " + std::to_string(bytes) +
-                             " bytes, an odd number: not 16-bit samples (the last byte, at "
-                             "offset " + std::to_string(bytes - 1) + ", has no pair)");
+        if (left != 0) {
+            if (e.width == 2 && format == SampleFormat::Binary) {
+                throw InputError(name + ": " + std::to_string(bytes) +
+                                 " bytes, an odd number: not 16-bit samples (the last byte, at "
+                                 "offset " + std::to_string(bytes - 1) + ", has no pair)");
+            }
+            throw InputError(name + ": " + std::to_string(bytes - header) +
+                             " bytes of samples, not a whole number of " + std::to_string(e.width) +
+                             "-byte samples (" + std::to_string(left) + " left at the end)");
         }
-        s.source = name + ", 16-bit little-endian binary";
+        if (element % channels != 0) {
+            throw InputError(name + ": " + std::to_string(element) + " samples, not a whole number of "
+                             "frames of " + std::to_string(channels) + " channels");
+        }
+        s.source = name + ", " + e.name() + (format == SampleFormat::Npy ? " NumPy array" : " binary");
+        if (channels > 1) {
+            s.source += ", channel " + std::to_string(options.channel) + " of " + std::to_string(channels);
+        }
+        if (format == SampleFormat::Npy) {
+            long long count = 1;
+            for (const long long d : h.shape) {
+                count *= d;
+            }
+            if (count != element) {
+                throw InputError(name + ": the NumPy shape holds " + std::to_string(count) +
+                                 " samples, the file " + std::to_string(element));
+            }
+            if (h.shape.size() == 2) {
+                const long long pulses = h.shape[0], length = h.shape[1];
+                s.pulseLength = length;
+                s.source += " (" + std::to_string(pulses) + " x " + std::to_string(length) + ")";
+                if (h.fortran && pulses > 1 && length > 1) {
+                    // Column-major: sample j of pulse i at j * pulses + i.
+                    std::vector<std::int16_t> rows(s.values.size());
+                    for (long long i = 0; i < pulses; ++i) {
+                        for (long long j = 0; j < length; ++j) {
+                            rows[static_cast<std::size_t>(i * length + j)] =
+                                s.values[static_cast<std::size_t>(j * pulses + i)];
+                        }
+                    }
+                    s.values.swap(rows);
+                }
+            }
+        }
         return s;
     }
+    const std::string &column = options.column;
 
     std::size_t col = 0;
     std::string colName;

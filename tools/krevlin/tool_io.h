@@ -19,12 +19,22 @@ namespace krevlin_tool {
 
 
 /** How a file of samples is read. */
-enum class SampleFormat { Auto, Binary, Text };
+enum class SampleFormat { Auto, Binary, Text, Npy };
+
+/** How samples are read from a file. */
+struct SampleOptions {
+    SampleFormat format = SampleFormat::Auto;
+    std::string column;        // of a text table: name or number from 1
+    std::string dtype = "i2";  // raw binary: i2, i4, >i2, >i4 (little-endian unless '>')
+    int channels = 1;          // raw binary or a text column: interleaved channels
+    int channel = 1;           // the one taken, 1 .. channels
+};
 
 /** Samples of a file and where they came from (for the report). */
 struct Samples {
     std::vector<std::int16_t> values;
-    std::string source;  // e.g. "file.csv, column 'raw'"
+    std::string source;         // e.g. "file.csv, column 'raw'"
+    long long pulseLength = 0;  // a 2-D array (pulses x samples): samples of a pulse
 };
 
 /**
@@ -42,15 +52,16 @@ struct SampleLimit {
  * two bytes a sample) or text (one sample per line, or the column `column` of
  * a CSV file, by name or 1-based number; empty: the file must have one
  * column). Auto takes the extensions .bin, .raw, .i16 and .dat as binary and
- * anything else as text. A text sample is a number with a whole value within
- * -32768 .. 32767. Read in bounded chunks; refused as soon as `limit` is
+ * .npy as a NumPy array (int16, int32 or float64, either byte order, C or
+ * Fortran order, 1-D or 2-D pulses x samples), anything else as text. A
+ * sample is a whole number within -32768 .. 32767 whatever the type that
+ * holds it. Read in bounded chunks; refused as soon as `limit` is
  * exceeded (before reading, when the file's size tells).
  */
-Samples read_samples(const std::string &path, SampleFormat format, const std::string &column,
-                     const SampleLimit &limit);
+Samples read_samples(const std::string &path, const SampleOptions &options, const SampleLimit &limit);
 
-/** True when path is read as binary under `format`. */
-bool reads_binary(const std::string &path, SampleFormat format);
+/** How path is read under `format`: Auto resolved by the extension. */
+SampleFormat format_of(const std::string &path, SampleFormat format);
 
 /** A table of numbers read from a text file: the columns asked for, by row. */
 struct Columns {
