@@ -230,17 +230,18 @@ void expect_samples(const std::string &csv, const std::vector<std::int16_t> &I,
 {
     const auto rows = csv_rows(csv);
     ASSERT_EQ(rows.size(), I.size() + 1);
-    EXPECT_EQ(rows[0], (std::vector<std::string>{"index", "I", "Q", "amplitude", "phase_deg"}));
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"index", "time_ns", "I", "Q", "amplitude", "phase_deg"}));
     int bad = 0;
     for (std::size_t i = 0; i < I.size() && bad < 5; ++i) {
         const auto &r = rows[i + 1];
-        const bool same = r.size() == 5 && std::stol(r[0]) == static_cast<long>(i) &&
-                          std::stoi(r[1]) == I[i] && std::stoi(r[2]) == Q[i] &&
-                          std::strtod(r[3].c_str(), nullptr) == amp[i] &&
-                          std::strtod(r[4].c_str(), nullptr) == pha[i];
+        // Column 1 is the time, checked on its own.
+        const bool same = r.size() == 6 && std::stol(r[0]) == static_cast<long>(i) &&
+                          std::stoi(r[2]) == I[i] && std::stoi(r[3]) == Q[i] &&
+                          std::strtod(r[4].c_str(), nullptr) == amp[i] &&
+                          std::strtod(r[5].c_str(), nullptr) == pha[i];
         if (!same) {
             ++bad;
-            ADD_FAILURE() << "sample " << i << ": " << (r.size() > 4 ? r[1] + "," + r[2] + "," + r[3] + "," + r[4] : "?")
+            ADD_FAILURE() << "sample " << i << ": " << (r.size() > 5 ? r[2] + "," + r[3] + "," + r[4] + "," + r[5] : "?")
                           << " against " << I[i] << "," << Q[i] << "," << amp[i] << "," << pha[i];
         }
     }
@@ -444,18 +445,18 @@ void expect_full_samples(const std::string &csv, const std::vector<double> &I,
 {
     const auto rows = csv_rows(csv);
     ASSERT_EQ(rows.size(), I.size() + 1);
-    EXPECT_EQ(rows[0], (std::vector<std::string>{"index", "I", "Q", "amplitude", "phase_deg"}));
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"index", "time_ns", "I", "Q", "amplitude", "phase_deg"}));
     int bad = 0;
     for (std::size_t i = 0; i < I.size() && bad < 5; ++i) {
         const auto &r = rows[i + 1];
         const double amp = std::sqrt(I[i] * I[i] + Q[i] * Q[i]) * scale;
         const double pha =
             ORVIK_normPha_deg(offset + ORVIK_vectorPha_rad_norm(I[i], Q[i]) * 180.0 / kPi, 180, -180);
-        const bool same = r.size() == 5 && std::stol(r[0]) == static_cast<long>(i) &&
-                          std::strtod(r[1].c_str(), nullptr) == I[i] &&
-                          std::strtod(r[2].c_str(), nullptr) == Q[i] &&
-                          std::strtod(r[3].c_str(), nullptr) == amp &&
-                          std::strtod(r[4].c_str(), nullptr) == pha;
+        const bool same = r.size() == 6 && std::stol(r[0]) == static_cast<long>(i) &&
+                          std::strtod(r[2].c_str(), nullptr) == I[i] &&
+                          std::strtod(r[3].c_str(), nullptr) == Q[i] &&
+                          std::strtod(r[4].c_str(), nullptr) == amp &&
+                          std::strtod(r[5].c_str(), nullptr) == pha;
         if (!same) {
             ++bad;
             ADD_FAILURE() << "sample " << i << " differs";
@@ -1790,4 +1791,22 @@ TEST_F(ToolTest, NumPyRawTypesAndChannelsReadTheSameSamples)
     EXPECT_EQ(textDtype.status, 1);
     const Outcome channel = run({"demod", path("i.raw"), "--sample-freq", "100", "--channels", "2", "--channel", "3"});
     EXPECT_EQ(channel.status, 2);
+}
+
+TEST_F(ToolTest, TheCsvTimeColumnAndTheAmplitudeUnit)
+{
+    const Outcome r = run({"demod", kData + "/waveform_iq.txt", "--scheme", "iq", "--sample-freq", "3",
+                           "--sample-delay", "-12.5", "--amp-scale", "2e-4", "--amp-unit", "MV, peak",
+                           "-o", path("iq.csv")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto rows = csv_rows(slurp(path("iq.csv")));
+    ASSERT_EQ(rows.size(), 1001u);
+    // A unit holding a comma is quoted in the header.
+    EXPECT_EQ(slurp(path("iq.csv")).substr(0, 51), "index,time_ns,I,Q,\"amplitude (MV, peak)\",phase_deg\n");
+    for (std::size_t i = 0; i < 1000; ++i) {
+        EXPECT_EQ(std::strtod(rows[i + 1][1].c_str(), nullptr), -12.5 + static_cast<double>(i) * (1000.0 / 3.0)) << i;
+    }
+    EXPECT_NE(r.out.find("avgDataAmp       " + text_value(r.out, "avgDataAmp") + " MV, peak\n"), std::string::npos) << r.out;
+    const Outcome d = run({"demod", kData + "/waveform_iq.txt", "--scheme", "iq", "--sample-freq", "3", "--averages-only"});
+    EXPECT_NE(d.out.find(" counts \u00d7 amp-scale\n"), std::string::npos) << d.out;
 }

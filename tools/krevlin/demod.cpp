@@ -68,6 +68,7 @@ struct DemodOptions {
     bool averagesOnly = false;
     bool json = false;
     std::string maxMemory = "4G";
+    std::string ampUnit;          // of the amplitude, for the CSV header and the report
     // Pulses: the capture split into records of recordLength samples, each
     // followed by recordSkip samples that are not used; one row per pulse.
     long long recordLength = 0;
@@ -429,7 +430,11 @@ void append_int(std::string &line, long long v)
 
 void write_samples(Sink &out, const DemodOptions &o, const Result &r)
 {
-    out.write("index,I,Q,amplitude,phase_deg\n");
+    out.write("index,time_ns,I,Q," + csv_field(o.ampUnit.empty() ? std::string("amplitude")
+                                                                  : "amplitude (" + o.ampUnit + ")") +
+              ",phase_deg\n");
+    // The time of each sample: sampleDelay_ns + index x 1000 / sampleFreq_MHz.
+    const double step_ns = 1000.0 / o.sampleFreq_MHz;
     std::string line;
     const bool full = !r.fullI.empty();
     const std::size_t n = full ? r.fullI.size() : r.I.size();
@@ -449,6 +454,8 @@ void write_samples(Sink &out, const DemodOptions &o, const Result &r)
             const std::size_t i = at + k;
             line.clear();
             append_int(line, static_cast<long long>(i));
+            line += ',';
+            line += format_double(o.sampleDelay_ns + static_cast<double>(i) * step_ns);
             line += ',';
             double a, p;
             if (full) {
@@ -472,6 +479,12 @@ void write_samples(Sink &out, const DemodOptions &o, const Result &r)
             out.write(line);
         }
     }
+}
+
+// The unit of the amplitudes shown: --amp-unit, or counts scaled by --amp-scale.
+std::string amp_unit(const DemodOptions &o)
+{
+    return o.ampUnit.empty() ? "counts \u00d7 amp-scale" : o.ampUnit;
 }
 
 Report summary(const DemodOptions &o, const Result &r)
@@ -515,13 +528,13 @@ Report summary(const DemodOptions &o, const Result &r)
     if (r.record) {
         rep.number("avgDataI", r.avgI);
         rep.number("avgDataQ", r.avgQ);
-        rep.number("avgDataAmp", r.avgAmp);
+        rep.number("avgDataAmp", r.avgAmp, amp_unit(o));
         rep.number("avgDataPha_deg", r.avgPha);
     }
     if (r.full) {
         rep.number("fullI", r.fullAvgI);
         rep.number("fullQ", r.fullAvgQ);
-        rep.number("fullAmp", r.fullAvgAmp);
+        rep.number("fullAmp", r.fullAvgAmp, amp_unit(o));
         rep.number("fullPha_deg", r.fullAvgPha);
         const std::pair<const char *, double> fit[] = {
             {"fitI", r.fit.I},          {"fitQ", r.fit.Q},
@@ -529,7 +542,7 @@ Report summary(const DemodOptions &o, const Result &r)
             {"fitAmp", r.fit.amp},      {"fitPha_deg", r.fit.pha}};
         for (const auto &f : fit) {
             if (r.fit.done) {
-                rep.number(f.first, f.second);
+                rep.number(f.first, f.second, f.first == std::string("fitAmp") ? amp_unit(o) : std::string());
             } else {
                 rep.none(f.first);
             }
@@ -957,6 +970,9 @@ void add_demod(CLI::App &app, int &status)
     cmd->add_option("--amp-scale", o->ampScale, "Amplitude scale per count (ampScale)")
         ->transform(finite_number())
         ->capture_default_str();
+    cmd->add_option("--amp-unit", o->ampUnit,
+                    "Unit of the amplitude (amplitude x --amp-scale), named in the CSV header "
+                    "and the report (default: counts x amp-scale)");
     cmd->add_option("--phase-offset", o->phaOffset_deg, "Phase offset, degrees (phaOffset_deg)")
         ->transform(finite_number())
         ->capture_default_str();
@@ -1022,8 +1038,9 @@ void add_demod(CLI::App &app, int &status)
         "the sampling frequency (gcd(M, N) = 1, 0 < 2M < N; 1/4, 2/7, 7/33, ...):\n"
         "arrays of any length, the window cut as the record cuts, --demod-index\n"
         "0 .. N-1.\n"
-        "Writes index,I,Q,amplitude,phase_deg per sample (amplitude x ampScale, phase\n"
-        "+ phaOffset_deg in [-180, 180]), then the window averages (avgDataI, avgDataQ,\n"
+        "Writes index,time_ns,I,Q,amplitude,phase_deg per sample (time_ns =\n"
+        "sampleDelay_ns + index x 1000 / sampleFreq_MHz; amplitude x ampScale, its\n"
+        "unit in the header with --amp-unit; phase + phaOffset_deg in [-180, 180]), then the window averages (avgDataI, avgDataQ,\n"
         "avgDataAmp, avgDataPha_deg): to standard output, or to standard error when the\n"
         "CSV goes to standard output. Without --window-length the window runs to the\n"
         "last sample read; without --window-start it starts at sample 0. Nothing is\n"
