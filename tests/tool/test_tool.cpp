@@ -1810,3 +1810,51 @@ TEST_F(ToolTest, TheCsvTimeColumnAndTheAmplitudeUnit)
     const Outcome d = run({"demod", kData + "/waveform_iq.txt", "--scheme", "iq", "--sample-freq", "3", "--averages-only"});
     EXPECT_NE(d.out.find(" counts \u00d7 amp-scale\n"), std::string::npos) << d.out;
 }
+
+// The iq road to a file streams the capture in chunks; its output is the one
+// of a single library call on the whole capture (the path to standard output
+// holds the capture), whatever the length and the window's cut.
+TEST_F(ToolTest, StreamedIqSamplingIsOneCallBitForBit)
+{
+    std::mt19937 gen(21);
+    std::uniform_int_distribution<int> d(-32768, 32767);
+    for (const long n : {4L, 7L, 65542L, 65543L, 65544L, 131089L}) {
+        SCOPED_TRACE(n);
+        std::vector<std::int16_t> raw(static_cast<std::size_t>(n));
+        std::string bytes;
+        for (auto &v : raw) {
+            v = static_cast<std::int16_t>(d(gen));
+            const auto u = static_cast<std::uint16_t>(v);
+            bytes += static_cast<char>(u & 0xff);
+            bytes += static_cast<char>(u >> 8);
+        }
+        spit(path("c.bin"), bytes);
+        for (const bool cut : {false, true}) {
+            const std::vector<std::string> base = {"demod", path("c.bin"), "--scheme", "iq", "--sample-freq",
+                                                   "1000", "--window-start", "1", "--window-length",
+                                                   cut ? std::to_string(n) : std::to_string(n - 2)};
+            std::vector<std::string> toFile = base;
+            toFile.insert(toFile.end(), {"-o", path("iq.csv")});
+            const Outcome f = run(toFile);
+            ASSERT_EQ(f.status, 0) << f.err;
+            const Outcome s = run(base);
+            ASSERT_EQ(s.status, 0) << s.err;
+            EXPECT_EQ(slurp(path("iq.csv")), s.out);
+            // Standard error of the run to standard output: the same notes, then the summary.
+            EXPECT_EQ(f.err + f.out, s.err);
+            EXPECT_EQ(f.err.empty(), !cut);
+            const long length = cut ? n - 2 : n - 2;  // the record's cut: one short of the last
+            expect_iq_output(f, slurp(path("iq.csv")), raw, 1, length, 1.0, 0.0);
+            std::vector<std::string> only = base;
+            only.push_back("--averages-only");
+            EXPECT_EQ(run(only).out, f.out);
+        }
+    }
+    // Text input streams too.
+    const Outcome t = run({"demod", kData + "/waveform_iq.txt", "--scheme", "iq", "--sample-freq", "100",
+                           "--averages-only", "--json"});
+    const Outcome tm = run({"demod", kData + "/waveform_iq.txt", "--scheme", "iq", "--sample-freq", "100",
+                            "--json"});
+    ASSERT_EQ(t.status, 0) << t.err;
+    EXPECT_EQ(t.err + t.out, tm.err);
+}

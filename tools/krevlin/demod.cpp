@@ -21,6 +21,8 @@
 #include "report.h"
 #include "tool_io.h"
 
+#include "detail/short_conversion.h"
+
 #include "KREV_checks.h"
 #include "KREV_signalProcess.h"
 #include "MathLib_dataProcess_statistics.h"
@@ -32,6 +34,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <sys/stat.h>
 #include <memory>
 #include <numeric>
 #include <string>
@@ -428,56 +431,89 @@ void append_int(std::string &line, long long v)
     line.append(buf, res.ptr);
 }
 
+// Rows of the per-sample CSV: index, time, I, Q, amplitude, phase.
+class SampleRows {
+public:
+    SampleRows(Sink &out, const DemodOptions &o)
+        : out_(out), o_(o), step_ns_(1000.0 / o.sampleFreq_MHz), convert_(o)
+    {
+        out.write("index,time_ns,I,Q," +
+                  csv_field(o.ampUnit.empty() ? std::string("amplitude") : "amplitude (" + o.ampUnit + ")") +
+                  ",phase_deg\n");
+    }
+    // 16-bit I/Q from global index `first`, with amplitude and phase given
+    // (amp null: formed by the record's conversion, a record's worth at a time).
+    void integers(long long first, const std::int16_t *I, const std::int16_t *Q, std::size_t count,
+                  const double *amp = nullptr, const double *pha = nullptr)
+    {
+        for (std::size_t at = 0; at < count; at += static_cast<std::size_t>(kRecordSamples)) {
+            const std::size_t part = std::min(static_cast<std::size_t>(kRecordSamples), count - at);
+            const double *a = amp != nullptr ? amp + at : nullptr;
+            const double *p = pha != nullptr ? pha + at : nullptr;
+            if (a == nullptr) {
+                amp_.resize(part);
+                pha_.resize(part);
+                convert_(I + at, Q + at, static_cast<long long>(part), amp_.data(), pha_.data());
+                a = amp_.data();
+                p = pha_.data();
+            }
+            for (std::size_t k = 0; k < part; ++k) {
+                start(first + static_cast<long long>(at + k));
+                append_int(line_, I[at + k]);
+                line_ += ',';
+                append_int(line_, Q[at + k]);
+                finish(a[k], p[k]);
+            }
+        }
+    }
+    // I/Q in double, amplitude and phase by the record's formulas.
+    void reals(long long first, const double *I, const double *Q, std::size_t count)
+    {
+        for (std::size_t k = 0; k < count; ++k) {
+            start(first + static_cast<long long>(k));
+            line_ += format_double(I[k]);
+            line_ += ',';
+            line_ += format_double(Q[k]);
+            finish(amplitude_of(I[k], Q[k], o_), phase_of(I[k], Q[k], o_));
+        }
+    }
+
+private:
+    void start(long long i)
+    {
+        line_.clear();
+        append_int(line_, i);
+        line_ += ',';
+        // The time of the sample: sampleDelay_ns + index x 1000 / sampleFreq_MHz.
+        line_ += format_double(o_.sampleDelay_ns + static_cast<double>(i) * step_ns_);
+        line_ += ',';
+    }
+    void finish(double a, double p)
+    {
+        line_ += ',';
+        line_ += format_double(a);
+        line_ += ',';
+        line_ += format_double(p);
+        line_ += '\n';
+        out_.write(line_);
+    }
+    Sink &out_;
+    const DemodOptions &o_;
+    double step_ns_;
+    RecordConversion convert_;
+    std::vector<double> amp_, pha_;
+    std::string line_;
+};
+
 void write_samples(Sink &out, const DemodOptions &o, const Result &r)
 {
-    out.write("index,time_ns,I,Q," + csv_field(o.ampUnit.empty() ? std::string("amplitude")
-                                                                  : "amplitude (" + o.ampUnit + ")") +
-              ",phase_deg\n");
-    // The time of each sample: sampleDelay_ns + index x 1000 / sampleFreq_MHz.
-    const double step_ns = 1000.0 / o.sampleFreq_MHz;
-    std::string line;
-    const bool full = !r.fullI.empty();
-    const std::size_t n = full ? r.fullI.size() : r.I.size();
-    // The iq road's amplitude and phase, a record's worth at a time.
-    RecordConversion convert(o);
-    std::vector<double> amp, pha;
-    const bool converted = !full && r.amp.empty();
-    for (std::size_t at = 0; at < n; at += static_cast<std::size_t>(kRecordSamples)) {
-        const std::size_t count = std::min(static_cast<std::size_t>(kRecordSamples), n - at);
-        if (converted) {
-            amp.resize(count);
-            pha.resize(count);
-            convert(r.I.data() + at, r.Q.data() + at, static_cast<long long>(count), amp.data(),
-                    pha.data());
-        }
-        for (std::size_t k = 0; k < count; ++k) {
-            const std::size_t i = at + k;
-            line.clear();
-            append_int(line, static_cast<long long>(i));
-            line += ',';
-            line += format_double(o.sampleDelay_ns + static_cast<double>(i) * step_ns);
-            line += ',';
-            double a, p;
-            if (full) {
-                line += format_double(r.fullI[i]);
-                line += ',';
-                line += format_double(r.fullQ[i]);
-                a = amplitude_of(r.fullI[i], r.fullQ[i], o);
-                p = phase_of(r.fullI[i], r.fullQ[i], o);
-            } else {
-                append_int(line, r.I[i]);
-                line += ',';
-                append_int(line, r.Q[i]);
-                a = converted ? amp[k] : r.amp[i];
-                p = converted ? pha[k] : r.pha[i];
-            }
-            line += ',';
-            line += format_double(a);
-            line += ',';
-            line += format_double(p);
-            line += '\n';
-            out.write(line);
-        }
+    SampleRows rows(out, o);
+    if (!r.fullI.empty()) {
+        rows.reals(0, r.fullI.data(), r.fullQ.data(), r.fullI.size());
+    } else if (!r.amp.empty()) {
+        rows.integers(0, r.I.data(), r.Q.data(), r.I.size(), r.amp.data(), r.pha.data());
+    } else {
+        rows.integers(0, r.I.data(), r.Q.data(), r.I.size());
     }
 }
 
@@ -615,7 +651,7 @@ void check_options(const DemodOptions &o)
 }
 
 // The samples of o.file, refused past what the road takes.
-Samples read_capture(const DemodOptions &o)
+Samples read_capture(const DemodOptions &o, const SampleStream *stream = nullptr)
 {
     SampleOptions so;
     so.format = o.format == "binary" ? SampleFormat::Binary
@@ -640,7 +676,9 @@ Samples read_capture(const DemodOptions &o)
     const bool record = o.scheme == "windowed" && !o.fullPrecision && !o.pulses;
     const long long perSample = o.fullPrecision ? 18 : 6;
     SampleLimit limit;
-    limit.maxSamples = record ? kRecordSamples : std::min<long long>(INT_MAX, maxMemory / perSample);
+    limit.maxSamples = record   ? kRecordSamples
+                       : stream != nullptr ? INT_MAX  // streamed: constant memory
+                                           : std::min<long long>(INT_MAX, maxMemory / perSample);
     const std::string shownName = o.file == "-" ? "standard input" : o.file;
     limit.refuse = [&](long long n, bool exact) {
         const std::string count = (exact ? "" : "at least ") + count_of(n, "sample", "samples");
@@ -658,6 +696,11 @@ Samples read_capture(const DemodOptions &o)
                " bytes a sample in memory: more than --max-memory " + o.maxMemory + " (" +
                std::to_string(maxMemory) + " bytes) allows";
     };
+    if (stream != nullptr) {
+        Samples s;
+        s.source = stream_samples(o.file, so, limit, *stream);
+        return s;
+    }
     Samples s = read_samples(o.file, so, limit);
     if (s.values.empty()) {
         throw InputError(s.source + ": no samples");
@@ -697,6 +740,141 @@ Result process(DemodOptions &o, const std::vector<std::int16_t> &raw, const std:
         run_iq(o, raw, r);
     }
     return r;
+}
+
+// Whether the iq road streams this run: one capture of raw binary or text,
+// its CSV to a regular file (written whole or not at all) or none.
+bool streams(const DemodOptions &o)
+{
+    if (o.scheme != "iq" || o.pulses || o.files.size() != 1) {
+        return false;
+    }
+    const SampleFormat f = o.format == "binary" ? SampleFormat::Binary
+                           : o.format == "text" ? SampleFormat::Text
+                           : o.format == "npy"  ? SampleFormat::Npy
+                                                : SampleFormat::Auto;
+    if (format_of(o.files[0], f) == SampleFormat::Npy) {
+        return false;
+    }
+    if (o.averagesOnly) {
+        return true;
+    }
+    struct stat st;
+    return o.output != "-" && (stat(o.output.c_str(), &st) != 0 || S_ISREG(st.st_mode));
+}
+
+// The iq road in constant memory: ORVIK_rfDemod_IQ on chunks that start at a
+// multiple of 4 samples (the phase of an output is its index modulo 4) and
+// overlap by the 3 samples an output's differences reach ahead, so that every
+// output is the one a single call on the whole capture forms; the last call
+// takes at least 4 samples and forms the copies of the end. The window means
+// are MATHLIB_avg_short's: the exact sum of the window's outputs over its
+// length, stored by the library's rule for a 16-bit result.
+int run_iq_streamed(DemodOptions &o)
+{
+    constexpr std::size_t kChunk = 1 << 16;
+    if (!o.startGiven) {
+        o.avgStartTime_ns = o.sampleDelay_ns;
+    }
+    // The window's start, and its end before any cut, as for the longest array.
+    DemodOptions probe = o;
+    if (!o.lengthGiven) {
+        probe.avgTime_ns = 1500.0 / o.sampleFreq_MHz;  // one sample: the start is what is asked
+    }
+    const Window w0 = window_of(probe, INT_MAX);
+    const long long start = w0.start;
+    const long long uncutEnd = o.lengthGiven ? w0.start + w0.length : LLONG_MAX;
+
+    std::unique_ptr<Output> csv;
+    std::unique_ptr<SampleRows> rows;
+    if (!o.averagesOnly) {
+        csv = std::make_unique<Output>(o.output, o.files);
+        rows = std::make_unique<SampleRows>(csv->sink(), o);
+    }
+    std::vector<std::int16_t> buf, I, Q;
+    buf.reserve(kChunk + 7);
+    long long first = 0;  // global index of buf[0], a multiple of 4
+    long long n = 0;
+    std::int64_t sumI = 0, sumQ = 0;
+    std::int16_t lastI = 0, lastQ = 0;
+    // Demodulates buf[0 .. count + ahead) and uses its first count outputs.
+    const auto demodulate = [&](std::size_t count, std::size_t ahead) {
+        I.resize(count + ahead);
+        Q.resize(count + ahead);
+        if (ORVIK_rfDemod_IQ(buf.data(), static_cast<int>(count + ahead), I.data(), Q.data()) != 0) {
+            throw LibraryError("ORVIK_rfDemod_IQ failed");
+        }
+        for (std::size_t k = 0; k < count; ++k) {
+            const long long g = first + static_cast<long long>(k);
+            if (g >= start && g < uncutEnd) {
+                sumI += I[k];
+                sumQ += Q[k];
+            }
+        }
+        lastI = I[count - 1];
+        lastQ = Q[count - 1];
+        if (rows) {
+            rows->integers(first, I.data(), Q.data(), count);
+        }
+        buf.erase(buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(count));
+        first += static_cast<long long>(count);
+    };
+    const SampleStream take = [&](const std::int16_t *v, std::size_t count) {
+        n += static_cast<long long>(count);
+        for (std::size_t k = 0; k < count; ++k) {
+            buf.push_back(v[k]);
+            if (buf.size() == kChunk + 7) {
+                demodulate(kChunk, 3);
+            }
+        }
+    };
+    DemodOptions reading = o;
+    reading.file = o.files[0];
+    Result r;
+    r.source = read_capture(reading, &take).source;
+    r.samples = n;
+    if (n < 4) {
+        throw InputError(r.source + ": " + count_of(n, "sample", "samples") +
+                         "; IQ sampling needs at least 4");
+    }
+    if (!buf.empty()) {
+        demodulate(buf.size(), 0);
+    }
+    if (!o.lengthGiven) {
+        const long long whole = start < n ? n - start : n;
+        o.avgTime_ns = whole_length_ns(o.sampleFreq_MHz, whole);
+    }
+    r.window = window_of(o, n);
+    if (r.window.cut) {
+        note("the window runs past the " + count_of(n, "sample", "samples") +
+             " read and is cut to end one short of the last, at sample " +
+             std::to_string(r.window.start + r.window.length - 1));
+    }
+    const long long summed = std::min(uncutEnd, n);
+    const long long end = r.window.start + r.window.length;
+    if (r.window.start != start || (end != summed && !(end == summed - 1 && summed == n))) {
+        throw LibraryError("the window of the whole capture is not the one summed");
+    }
+    if (end == summed - 1) {
+        sumI -= lastI;
+        sumQ -= lastQ;
+    }
+    const double L = static_cast<double>(r.window.length);
+    const std::int16_t mI = krevlin::detail::to_short(static_cast<double>(sumI) / L);
+    const std::int16_t mQ = krevlin::detail::to_short(static_cast<double>(sumQ) / L);
+    RecordConversion convert(o);
+    convert(&mI, &mQ, 1, &r.avgAmp, &r.avgPha);
+    r.record = true;
+    r.avgI = mI;
+    r.avgQ = mQ;
+    const Report rep = summary(o, r);
+    const std::string text = o.json ? rep.render_json() : rep.render_text();
+    if (csv) {
+        csv->commit();
+    }
+    standard_output().write(text);
+    standard_output().flush();
+    return kExitOk;
 }
 
 // One row of --pulses: the means and the stability over the window.
@@ -841,6 +1019,10 @@ Report row_statistics(const std::vector<PulseRow> &rows, bool pulses)
 int run_demod(DemodOptions &given)
 {
     check_options(given);
+    if (streams(given)) {
+        DemodOptions o = given;
+        return run_iq_streamed(o);
+    }
     bool rows = given.pulses || given.files.size() > 1;
     Samples first;
     if (!rows) {

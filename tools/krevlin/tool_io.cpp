@@ -616,11 +616,45 @@ std::string element_text(const char *b, const Element &e)
 
 } // namespace
 
-Samples read_samples(const std::string &path, const SampleOptions &options, const SampleLimit &limit)
+namespace {
+
+// Where the samples read go: into s.values, or, streamed, to `out` in
+// batches (s.values then holds at most one batch).
+class Collector {
+public:
+    Collector(Samples &s, const SampleStream *out) : s_(s), out_(out) {}
+    void push(std::int16_t v)
+    {
+        s_.values.push_back(v);
+        ++count_;
+        if (out_ != nullptr && s_.values.size() == kBatch) {
+            flush();
+        }
+    }
+    void flush()
+    {
+        if (out_ != nullptr && !s_.values.empty()) {
+            (*out_)(s_.values.data(), s_.values.size());
+            s_.values.clear();
+        }
+    }
+    long long count() const { return count_; }
+    bool streaming() const { return out_ != nullptr; }
+
+private:
+    static constexpr std::size_t kBatch = 1 << 16;
+    Samples &s_;
+    const SampleStream *out_;
+    long long count_ = 0;
+};
+
+Samples read_into(const std::string &path, const SampleOptions &options, const SampleLimit &limit,
+                  const SampleStream *stream)
 {
     Input in(path);
     const std::string name = path == "-" ? "standard input" : path;
     Samples s;
+    Collector sink(s, stream);
     const auto refuse = [&](long long n, bool exact) { throw InputError(limit.refuse(n, exact)); };
     const SampleFormat format = format_of(path, options.format);
     if (format == SampleFormat::Binary || format == SampleFormat::Npy) {
@@ -643,7 +677,9 @@ Samples read_samples(const std::string &path, const SampleOptions &options, cons
             if (n > limit.maxSamples) {
                 refuse(n, true);
             }
-            s.values.reserve(static_cast<std::size_t>(n));
+            if (!sink.streaming()) {
+                s.values.reserve(static_cast<std::size_t>(n));
+            }
         }
         long long element = 0;
         for (;;) {
@@ -663,13 +699,14 @@ Samples read_samples(const std::string &path, const SampleOptions &options, cons
                                      element_text(b, e) +
                                      " is not a 16-bit sample (a whole number within -32768 .. 32767)");
                 }
-                s.values.push_back(v);
+                sink.push(v);
             }
             p.pos += whole * static_cast<std::size_t>(e.width);
-            if (static_cast<long long>(s.values.size()) > limit.maxSamples) {
-                refuse(static_cast<long long>(s.values.size()), false);
+            if (sink.count() > limit.maxSamples) {
+                refuse(sink.count(), false);
             }
         }
+        sink.flush();
         const long long left = static_cast<long long>(p.bytes.size() - p.pos);
         const long long bytes = header + element * e.width + left;
         if (format == SampleFormat::Binary && bytes == 0) {
@@ -758,13 +795,27 @@ Samples read_samples(const std::string &path, const SampleOptions &options, cons
                 throw InputError(where + in_quotes(shown(field)) +
                                  " is not a 16-bit sample (a whole number within -32768 .. 32767)");
             }
-            s.values.push_back(static_cast<std::int16_t>(v));
-            if (static_cast<long long>(s.values.size()) > limit.maxSamples) {
-                refuse(static_cast<long long>(s.values.size()), false);
+            sink.push(static_cast<std::int16_t>(v));
+            if (sink.count() > limit.maxSamples) {
+                refuse(sink.count(), false);
             }
         });
+    sink.flush();
     s.source = single ? name : name + ", column " + in_quotes(colName);
     return s;
+}
+
+} // namespace
+
+Samples read_samples(const std::string &path, const SampleOptions &options, const SampleLimit &limit)
+{
+    return read_into(path, options, limit, nullptr);
+}
+
+std::string stream_samples(const std::string &path, const SampleOptions &options,
+                           const SampleLimit &limit, const SampleStream &out)
+{
+    return read_into(path, options, limit, &out).source;
 }
 
 Columns read_columns(const std::string &path, const std::vector<std::string> &columnNames)

@@ -60,6 +60,16 @@ struct SampleLimit {
  */
 Samples read_samples(const std::string &path, const SampleOptions &options, const SampleLimit &limit);
 
+/** Receives samples read in turn, a batch at a time. */
+using SampleStream = std::function<void(const std::int16_t *samples, std::size_t count)>;
+
+/**
+ * read_samples without holding the samples: each batch goes to out as it is
+ * read (raw binary and text; not a NumPy file). Returns the source's name.
+ */
+std::string stream_samples(const std::string &path, const SampleOptions &options,
+                           const SampleLimit &limit, const SampleStream &out);
+
 /** How path is read under `format`: Auto resolved by the extension. */
 SampleFormat format_of(const std::string &path, SampleFormat format);
 
