@@ -772,7 +772,7 @@ bool streams(const DemodOptions &o)
 // length, stored by the library's rule for a 16-bit result.
 int run_iq_streamed(DemodOptions &o)
 {
-    constexpr std::size_t kChunk = 1 << 16;
+    constexpr std::size_t kChunk = 1 << 15;
     if (!o.startGiven) {
         o.avgStartTime_ns = o.sampleDelay_ns;
     }
@@ -804,13 +804,18 @@ int run_iq_streamed(DemodOptions &o)
         if (ORVIK_rfDemod_IQ(buf.data(), static_cast<int>(count + ahead), I.data(), Q.data()) != 0) {
             throw LibraryError("ORVIK_rfDemod_IQ failed");
         }
-        for (std::size_t k = 0; k < count; ++k) {
-            const long long g = first + static_cast<long long>(k);
-            if (g >= start && g < uncutEnd) {
-                sumI += I[k];
-                sumQ += Q[k];
-            }
+        // The outputs of this chunk inside the window, summed exactly.
+        const long long from = std::max(start, first) - first;
+        const long long to = std::min(uncutEnd, first + static_cast<long long>(count)) - first;
+        // A chunk's sum fits 32 bits (at most 32774 x 32768 < 2^31).
+        std::int32_t partI = 0, partQ = 0;
+        const std::int16_t *pi = I.data(), *pq = Q.data();
+        for (long long k = from; k < to; ++k) {
+            partI += pi[k];
+            partQ += pq[k];
         }
+        sumI += partI;
+        sumQ += partQ;
         lastI = I[count - 1];
         lastQ = Q[count - 1];
         if (rows) {
@@ -821,8 +826,11 @@ int run_iq_streamed(DemodOptions &o)
     };
     const SampleStream take = [&](const std::int16_t *v, std::size_t count) {
         n += static_cast<long long>(count);
-        for (std::size_t k = 0; k < count; ++k) {
-            buf.push_back(v[k]);
+        while (count > 0) {
+            const std::size_t part = std::min(count, kChunk + 7 - buf.size());
+            buf.insert(buf.end(), v, v + part);
+            v += part;
+            count -= part;
             if (buf.size() == kChunk + 7) {
                 demodulate(kChunk, 3);
             }

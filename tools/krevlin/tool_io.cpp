@@ -463,14 +463,17 @@ struct Pending {
     bool fill(Input &in, std::size_t need)
     {
         while (bytes.size() - pos < need) {
-            char buf[65536];
-            const std::size_t n = in.read(buf, sizeof buf);
+            // Read straight behind what is left, 1 MiB at a time.
+            constexpr std::size_t kRead = 1 << 20;
+            bytes.erase(0, pos);
+            pos = 0;
+            const std::size_t have = bytes.size();
+            bytes.resize(have + kRead);
+            const std::size_t n = in.read(&bytes[have], kRead);
+            bytes.resize(have + n);
             if (n == 0) {
                 return false;
             }
-            bytes.erase(0, pos);
-            pos = 0;
-            bytes.append(buf, n);
         }
         return true;
     }
@@ -638,6 +641,17 @@ public:
             s_.values.clear();
         }
     }
+    // A block of samples at once.
+    void push_block(const std::int16_t *v, std::size_t n)
+    {
+        count_ += static_cast<long long>(n);
+        if (out_ != nullptr) {
+            flush();
+            (*out_)(v, n);
+        } else {
+            s_.values.insert(s_.values.end(), v, v + n);
+        }
+    }
     long long count() const { return count_; }
     bool streaming() const { return out_ != nullptr; }
 
@@ -682,11 +696,28 @@ Samples read_into(const std::string &path, const SampleOptions &options, const S
             }
         }
         long long element = 0;
+        const std::uint16_t probe = 1;
+        unsigned char low;
+        std::memcpy(&low, &probe, 1);
+        const bool plain = !e.real && e.width == 2 && e.big == (low == 0) && channels == 1;
+        std::vector<std::int16_t> block;
         for (;;) {
             if (!p.fill(in, static_cast<std::size_t>(e.width))) {
                 break;
             }
             const std::size_t whole = (p.bytes.size() - p.pos) / static_cast<std::size_t>(e.width);
+            if (plain) {
+                // 16-bit samples in the host's own order, every one taken.
+                block.resize(whole);
+                std::memcpy(block.data(), p.bytes.data() + p.pos, whole * 2);
+                sink.push_block(block.data(), whole);
+                element += static_cast<long long>(whole);
+                p.pos += whole * 2;
+                if (sink.count() > limit.maxSamples) {
+                    refuse(sink.count(), false);
+                }
+                continue;
+            }
             for (std::size_t k = 0; k < whole; ++k, ++element) {
                 const char *b = p.bytes.data() + p.pos + k * static_cast<std::size_t>(e.width);
                 if (element % channels != options.channel - 1) {
