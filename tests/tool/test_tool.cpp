@@ -66,6 +66,8 @@ std::string shell_quote(const std::string &s)
     return q + "'";
 }
 
+std::string expand(const std::string &s, const std::string &file);
+
 struct Outcome {
     int status = -1;
     std::string out, err;
@@ -119,6 +121,29 @@ protected:
         closedir(d);
         std::sort(names.begin(), names.end());
         return names;
+    }
+
+    // Each case's file written to "in" (none when its content is null), the
+    // tool run on it ("@" in an argument or the message: the file's path):
+    // the status and the message expected, nothing on standard output.
+    template <typename Cases> void refused(const Cases &cases) const
+    {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.name);
+            const std::string file = path("in");
+            std::remove(file.c_str());
+            if (c.content != nullptr) {
+                spit(file, c.content);
+            }
+            std::vector<std::string> args;
+            for (const auto &a : c.args) {
+                args.push_back(expand(a, file));
+            }
+            const Outcome r = run(args);
+            EXPECT_EQ(r.status, c.status);
+            EXPECT_EQ(r.err, expand(c.message, file));
+            EXPECT_EQ(r.out, "");
+        }
     }
 
     std::string dir_;
@@ -195,6 +220,22 @@ std::vector<std::int16_t> binary_raw(const std::string &file)
                            static_cast<unsigned>(static_cast<unsigned char>(b[2 * i + 1])) << 8;
         raw[i] = static_cast<std::int16_t>(u >= 32768u ? static_cast<int>(u) - 65536 : static_cast<int>(u));
     }
+    return raw;
+}
+
+// Random samples within lo .. hi, written to file as 16-bit little-endian binary.
+std::vector<std::int16_t> random_capture(const std::string &file, std::mt19937 &gen, std::size_t n, int lo, int hi)
+{
+    std::uniform_int_distribution<int> d(lo, hi);
+    std::vector<std::int16_t> raw(n);
+    std::string bytes;
+    for (auto &v : raw) {
+        v = static_cast<std::int16_t>(d(gen));
+        const auto u = static_cast<std::uint16_t>(v);
+        bytes += static_cast<char>(u & 0xff);
+        bytes += static_cast<char>(u >> 8);
+    }
+    spit(file, bytes);
     return raw;
 }
 
@@ -417,16 +458,7 @@ TEST_F(ToolTest, DemodIqSamplingTakesMoreThanARecord)
     // 150001 samples: more than two records' worth of amplitude and phase,
     // and a window that runs past the last sample (cut there).
     std::mt19937 gen(11);
-    std::uniform_int_distribution<int> d(-32768, 32767);
-    std::vector<std::int16_t> raw(150001);
-    std::string bytes;
-    for (auto &v : raw) {
-        v = static_cast<std::int16_t>(d(gen));
-        const auto u = static_cast<std::uint16_t>(v);
-        bytes += static_cast<char>(u & 0xff);
-        bytes += static_cast<char>(u >> 8);
-    }
-    spit(path("long.raw"), bytes);
+    const auto raw = random_capture(path("long.raw"), gen, 150001, -32768, 32767);
     const Outcome r = run({"demod", path("long.raw"), "--scheme", "iq", "--sample-freq", "250",
                        "--window-start", "400000", "--window-length", "1e9", "--phase-offset", "-33",
                        "-o", path("iq.csv")});
@@ -922,22 +954,7 @@ TEST_F(ToolTest, BadInputNamesFileLineAndWhatWasWrong)
         {"directory", nullptr, {"cosfit", "/"}, 1,
          "krevlin cosfit: cannot read '/': it is a directory\n"},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string file = path("in");
-        std::remove(file.c_str());
-        if (c.content != nullptr) {
-            spit(file, c.content);
-        }
-        std::vector<std::string> args;
-        for (const auto &a : c.args) {
-            args.push_back(expand(a, file));
-        }
-        const Outcome r = run(args);
-        EXPECT_EQ(r.status, c.status);
-        EXPECT_EQ(r.err, expand(c.message, file));
-        EXPECT_EQ(r.out, "");
-    }
+    refused(cases);
 }
 
 TEST_F(ToolTest, TooManySamplesForTheRecordAreRefused)
@@ -1324,22 +1341,7 @@ TEST_F(ToolTest, RefusalsOfDegenerateFitsWindowsAndSettings)
         {"--column with binary by extension", "\x01\x02", {"demod", path("x.bin"), "--column", "2", "--sample-freq", "100"}, 1,
          "krevlin demod: --column applies to text files, not to binary samples\n"},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string file = path("in");
-        std::remove(file.c_str());
-        if (c.content != nullptr) {
-            spit(file, c.content);
-        }
-        std::vector<std::string> args;
-        for (const auto &a : c.args) {
-            args.push_back(expand(a, file));
-        }
-        const Outcome r = run(args);
-        EXPECT_EQ(r.status, c.status);
-        EXPECT_EQ(r.err, expand(c.message, file));
-        EXPECT_EQ(r.out, "");
-    }
+    refused(cases);
 }
 
 // A first line that is a mistyped number is data, refused with file and line
@@ -1586,16 +1588,7 @@ TEST_F(ToolTest, LongCaptureAtThreeFourteenthsInFullPrecisionIsOneLibraryCall)
 {
     // 100000 samples: more than a record, in one call of KREV_demodNearIQ.
     std::mt19937 gen(9);
-    std::uniform_int_distribution<int> d(-30000, 30000);
-    std::vector<std::int16_t> raw(100000);
-    std::string bytes;
-    for (auto &v : raw) {
-        v = static_cast<std::int16_t>(d(gen));
-        const auto u = static_cast<std::uint16_t>(v);
-        bytes += static_cast<char>(u & 0xff);
-        bytes += static_cast<char>(u >> 8);
-    }
-    spit(path("long.bin"), bytes);
+    const auto raw = random_capture(path("long.bin"), gen, 100000, -30000, 30000);
     const Outcome r = run({"demod", path("long.bin"), "--sample-freq", "100", "--full-precision",
                            "--demod-index", "2", "-o", path("iq.csv")});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -1817,18 +1810,9 @@ TEST_F(ToolTest, TheCsvTimeColumnAndTheAmplitudeUnit)
 TEST_F(ToolTest, StreamedIqSamplingIsOneCallBitForBit)
 {
     std::mt19937 gen(21);
-    std::uniform_int_distribution<int> d(-32768, 32767);
     for (const long n : {4L, 7L, 65542L, 65543L, 65544L, 131089L}) {
         SCOPED_TRACE(n);
-        std::vector<std::int16_t> raw(static_cast<std::size_t>(n));
-        std::string bytes;
-        for (auto &v : raw) {
-            v = static_cast<std::int16_t>(d(gen));
-            const auto u = static_cast<std::uint16_t>(v);
-            bytes += static_cast<char>(u & 0xff);
-            bytes += static_cast<char>(u >> 8);
-        }
-        spit(path("c.bin"), bytes);
+        const auto raw = random_capture(path("c.bin"), gen, static_cast<std::size_t>(n), -32768, 32767);
         for (const bool cut : {false, true}) {
             const std::vector<std::string> base = {"demod", path("c.bin"), "--scheme", "iq", "--sample-freq",
                                                    "1000", "--window-start", "1", "--window-length",

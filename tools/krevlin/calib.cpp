@@ -193,9 +193,7 @@ void add_calib(CLI::App &app, int &status)
                     "(offsetScale; -1 cancels them)")
         ->transform(finite_number())
         ->capture_default_str();
-    cmd->add_option("-o,--output", o->output, "Write the result to this file ('-': standard output)")
-        ->capture_default_str();
-    cmd->add_flag("--json", o->json, "Write the result as JSON");
+    add_result_options(*cmd, o->output, o->json);
     cmd->footer(help_footer(
         "FILE is a CSV whose header names the columns of the points sent to the\n"
         "modulator and of the points measured at its output (3 to 360 points; the sent\n"

@@ -206,9 +206,7 @@ void add_circle(CLI::App &app, int &status)
                     "Most fits of the outlier rejection, 1 .. 1000 (max_iteration; default 10 "
                     "when another outlier option is given)")
         ->transform(whole_number(1, 1000));
-    cmd->add_option("-o,--output", o->output, "Write the result to this file ('-': standard output)")
-        ->capture_default_str();
-    cmd->add_flag("--json", o->json, "Write the result as JSON");
+    add_result_options(*cmd, o->output, o->json);
     cmd->footer(help_footer(
         "FILE holds the points (x, y), at least 3 not on one line, as CSV or blank-\n"
         "separated columns. Without outlier options: Orvik_common_fit_circle, the\n"

@@ -82,6 +82,13 @@ std::string help_footer(const std::string &description, const std::vector<std::s
     return text + kExitStatusHelp;
 }
 
+void add_result_options(CLI::App &cmd, std::string &output, bool &json)
+{
+    cmd.add_option("-o,--output", output, "Write the result to this file ('-': standard output)")
+        ->capture_default_str();
+    cmd.add_flag("--json", json, "Write the result as JSON");
+}
+
 namespace {
 
 std::string trimmed(const std::string &text)

@@ -89,6 +89,9 @@ struct Registration {
  */
 std::string help_footer(const std::string &description, const std::vector<std::string> &examples);
 
+/** The options of a subcommand that writes one result: -o,--output FILE and --json. */
+void add_result_options(CLI::App &cmd, std::string &output, bool &json);
+
 /** CLI11 check: a finite decimal number (blanks around it are dropped). */
 CLI::Validator finite_number();
 

@@ -82,9 +82,7 @@ void add_cosfit(CLI::App &app, int &status)
                     "Column of the phases, degrees (a header name or a number from 1)")
         ->capture_default_str();
     cmd->add_option("--value", o->valueColumn, "Column of the measured values")->capture_default_str();
-    cmd->add_option("-o,--output", o->output, "Write the result to this file ('-': standard output)")
-        ->capture_default_str();
-    cmd->add_flag("--json", o->json, "Write the result as JSON");
+    add_result_options(*cmd, o->output, o->json);
     cmd->footer(help_footer(
         "Fits value = amp cos(phase - phaOff_deg) + ampOff (Orvik_common_fitCos). FILE\n"
         "holds the scan phases in degrees and the measured values, as CSV or blank-\n"
