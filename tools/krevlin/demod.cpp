@@ -18,6 +18,7 @@
  */
 #include "command.h"
 #include "output.h"
+#include "progress.h"
 #include "report.h"
 #include "tool_io.h"
 
@@ -77,6 +78,7 @@ struct DemodOptions {
     long long recordLength = 0;
     long long recordSkip = 0;
     bool pulses = false;
+    bool quiet = false;           // no progress bar
     // Whether the options were given.
     bool startGiven = false;
     bool lengthGiven = false;
@@ -824,8 +826,19 @@ int run_iq_streamed(DemodOptions &o)
         buf.erase(buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(count));
         first += static_cast<long long>(count);
     };
+    // The samples to come, when the file's size tells.
+    long long total = 0;
+    struct stat st;
+    if (o.files[0] != "-" && stat(o.files[0].c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        format_of(o.files[0], o.format == "binary" ? SampleFormat::Binary
+                                  : o.format == "text" ? SampleFormat::Text
+                                                       : SampleFormat::Auto) == SampleFormat::Binary) {
+        total = static_cast<long long>(st.st_size) / (o.dtype.back() == '4' ? 4 : 2) / o.channels;
+    }
+    Progress progress("samples", total, !o.quiet);
     const SampleStream take = [&](const std::int16_t *v, std::size_t count) {
         n += static_cast<long long>(count);
+        progress.update(n);
         while (count > 0) {
             const std::size_t part = std::min(count, kChunk + 7 - buf.size());
             buf.insert(buf.end(), v, v + part);
@@ -1082,7 +1095,9 @@ int run_demod(DemodOptions &given)
             const long long stride = length + given.recordSkip;
             std::vector<PulseRow> mine;
             long long p = 0;
+            Progress progress("pulses", n >= length ? (n - length) / stride + 1 : 0, !given.quiet);
             for (long long at = 0; at + length <= n; at += stride, ++p) {
+                progress.update(p);
                 DemodOptions o = base;
                 const std::vector<std::int16_t> pulse(s.values.begin() + at, s.values.begin() + at + length);
                 const Result r = process(o, pulse, s.source);
@@ -1195,6 +1210,7 @@ void add_demod(CLI::App &app, int &status)
     cmd->add_flag("--pulses", o->pulses,
                   "One row per pulse (CSV, or JSON Lines with --json) instead of the samples, "
                   "then the pulse-to-pulse statistics");
+    cmd->add_flag("-q,--quiet", o->quiet, "No progress bar (shown on standard error when it is a terminal)");
     cmd->add_option("--record-length", o->recordLength, "Samples of one pulse (with --pulses)")
         ->transform(whole_number(1, 2147483647));
     cmd->add_option("--record-skip", o->recordSkip,
