@@ -1842,3 +1842,37 @@ TEST_F(ToolTest, StreamedIqSamplingIsOneCallBitForBit)
     ASSERT_EQ(t.status, 0) << t.err;
     EXPECT_EQ(t.err + t.out, tm.err);
 }
+
+// I/Q input goes straight to amplitude, phase and means: the I/Q of the iq
+// road written as two columns give that road's output again.
+TEST_F(ToolTest, IqInputIsTheIqRoadWithoutItsDemodulator)
+{
+    const auto raw = lines_raw(kData + "/waveform_iq.txt");
+    std::vector<std::int16_t> I(raw.size()), Q(raw.size());
+    ASSERT_EQ(ORVIK_rfDemod_IQ(raw.data(), static_cast<int>(raw.size()), I.data(), Q.data()), 0);
+    std::string csv = "I,Q\n";
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        csv += std::to_string(I[i]) + "," + std::to_string(Q[i]) + "\n";
+    }
+    spit(path("iq_in.csv"), csv);
+    const std::vector<std::string> common = {"--sample-freq", "100", "--window-start", "1000", "--window-length",
+                                             "8000", "--amp-scale", "2", "--phase-offset", "170"};
+    std::vector<std::string> road = {"demod", kData + "/waveform_iq.txt", "--scheme", "iq"};
+    road.insert(road.end(), common.begin(), common.end());
+    std::vector<std::string> input = {"demod", path("iq_in.csv"), "--iq", "--i-column", "I", "--q-column", "Q"};
+    input.insert(input.end(), common.begin(), common.end());
+    const Outcome a = run(road);
+    const Outcome b = run(input);
+    ASSERT_EQ(a.status, 0) << a.err;
+    ASSERT_EQ(b.status, 0) << b.err;
+    EXPECT_EQ(a.out, b.out);
+    expect_iq_output(Outcome{0, b.err, b.err}, b.out, raw, 100, 800, 2.0, 170.0);
+    EXPECT_NE(b.err.find("I/Q input, no demodulation"), std::string::npos) << b.err;
+    // What is refused.
+    spit(path("bad_iq.csv"), "I,Q\n1,2\n3,40000\n");
+    const Outcome big = run({"demod", path("bad_iq.csv"), "--iq", "--sample-freq", "100"});
+    EXPECT_EQ(big.status, 1);
+    EXPECT_EQ(big.err, "krevlin demod: " + path("bad_iq.csv") + ", I/Q columns 'I', 'Q': row 2: Q 40000 is not a "
+                       "16-bit sample (a whole number within -32768 .. 32767)\n");
+    EXPECT_EQ(run({"demod", path("iq_in.csv"), "--iq", "--full-precision", "--sample-freq", "100"}).status, 2);
+}

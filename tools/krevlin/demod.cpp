@@ -79,11 +79,15 @@ struct DemodOptions {
     long long recordSkip = 0;
     bool pulses = false;
     bool quiet = false;           // no progress bar
+    // I/Q input: two columns of a text table, straight to amplitude, phase and means.
+    bool iqInput = false;
+    std::string iColumn = "1", qColumn = "2";
     // Whether the options were given.
     bool startGiven = false;
     bool lengthGiven = false;
     bool indexGiven = false;
     bool pairGiven = false;
+    bool schemeGiven = false;
 };
 
 constexpr long long kRecordSamples = ORVIK_WF_POINT_NUM_MAX;
@@ -299,24 +303,20 @@ private:
     std::unique_ptr<ORVIK_struc_RFWaveform> wf_ = std::make_unique<ORVIK_struc_RFWaveform>();
 };
 
-void run_iq(const DemodOptions &o, const std::vector<std::int16_t> &raw, Result &r)
+// The window of the array road over n samples, with its note.
+void array_window(const DemodOptions &o, long long n, Result &r)
 {
-    const long long n = static_cast<long long>(raw.size());
-    if (n < 4) {
-        throw InputError(r.source + ": " + count_of(n, "sample", "samples") +
-                         "; IQ sampling needs at least 4");
-    }
     r.window = window_of(o, n);
     if (r.window.cut) {
         note("the window runs past the " + count_of(n, "sample", "samples") +
              " read and is cut to end one short of the last, at sample " + std::to_string(r.window.start + r.window.length - 1));
     }
-    r.I.resize(static_cast<std::size_t>(n));
-    r.Q.resize(static_cast<std::size_t>(n));
-    if (ORVIK_rfDemod_IQ(raw.data(), static_cast<int>(n), r.I.data(), r.Q.data()) != 0) {
-        throw LibraryError("ORVIK_rfDemod_IQ failed");
-    }
-    // Window means, then their amplitude and phase as the record forms them.
+}
+
+// The means of r.I and r.Q over the window, then their amplitude and phase as
+// the record forms them.
+void iq_means(const DemodOptions &o, Result &r)
+{
     const int start = static_cast<int>(r.window.start);
     const int length = static_cast<int>(r.window.length);
     const std::int16_t mI = MATHLIB_avg_short(r.I.data() + start, length);
@@ -326,6 +326,22 @@ void run_iq(const DemodOptions &o, const std::vector<std::int16_t> &raw, Result 
     r.record = true;
     r.avgI = mI;
     r.avgQ = mQ;
+}
+
+void run_iq(const DemodOptions &o, const std::vector<std::int16_t> &raw, Result &r)
+{
+    const long long n = static_cast<long long>(raw.size());
+    if (n < 4) {
+        throw InputError(r.source + ": " + count_of(n, "sample", "samples") +
+                         "; IQ sampling needs at least 4");
+    }
+    array_window(o, n, r);
+    r.I.resize(static_cast<std::size_t>(n));
+    r.Q.resize(static_cast<std::size_t>(n));
+    if (ORVIK_rfDemod_IQ(raw.data(), static_cast<int>(n), r.I.data(), r.Q.data()) != 0) {
+        throw LibraryError("ORVIK_rfDemod_IQ failed");
+    }
+    iq_means(o, r);
 }
 
 // Amplitude and phase of a double I/Q pair by the record's formulas.
@@ -541,7 +557,8 @@ Report summary(const DemodOptions &o, const Result &r)
                  ")";
     } else {
         scheme = windowed ? "windowed, IF at 3/14 of the sampling frequency (ORVIK_RFWaveformDemod)"
-                          : "iq, IF at 1/4 of the sampling frequency (ORVIK_rfDemod_IQ)";
+                 : o.scheme == "iq-input" ? "I/Q input, no demodulation (ORVIK_RFWaveformIQ2AP, MATHLIB_avg_short)"
+                                          : "iq, IF at 1/4 of the sampling frequency (ORVIK_rfDemod_IQ)";
     }
     rep.text("scheme", o.scheme).as(scheme);
     rep.number("sampleFreq_MHz", o.sampleFreq_MHz);
@@ -610,6 +627,65 @@ long long parse_bytes(const std::string &text)
                          "with K, M, G or T for powers of 1024)");
     }
     return v * scale;
+}
+
+// I/Q input: the columns of 16-bit I and Q, without demodulation.
+int run_iq_input(DemodOptions &o)
+{
+    if (o.fullPrecision || o.pairGiven || o.indexGiven || o.pulses || o.files.size() != 1 ||
+        !o.column.empty() || o.schemeGiven) {
+        throw UsageError("--iq reads I and Q from --i-column and --q-column of one text file; "
+                         "--scheme, --full-precision, --cycles, --period, --demod-index, --column, "
+                         "--pulses and several files do not go with it");
+    }
+    const std::string file = o.files[0];
+    Columns cols = read_columns(file, {o.iColumn, o.qColumn});
+    Result r;
+    r.source = (file == "-" ? std::string("standard input") : file) + ", I/Q columns '" +
+               cols.names[0] + "', '" + cols.names[1] + "'";
+    const std::size_t n = cols.values[0].size();
+    if (n > static_cast<std::size_t>(INT_MAX)) {
+        throw InputError(r.source + ": more samples than a library call takes");
+    }
+    r.samples = static_cast<long long>(n);
+    r.I.resize(n);
+    r.Q.resize(n);
+    for (int k = 0; k < 2; ++k) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const double v = cols.values[static_cast<std::size_t>(k)][i];
+            if (!(v >= -32768.0 && v <= 32767.0) || v != std::trunc(v)) {
+                throw InputError(r.source + ": row " + std::to_string(i + 1) + ": " + cols.names[static_cast<std::size_t>(k)] +
+                                 " " + format_double(v) +
+                                 " is not a 16-bit sample (a whole number within -32768 .. 32767)");
+            }
+            (k == 0 ? r.I : r.Q)[i] = static_cast<std::int16_t>(v);
+        }
+    }
+    if (!o.startGiven) {
+        o.avgStartTime_ns = o.sampleDelay_ns;
+    }
+    if (!o.lengthGiven) {
+        const double start = (o.avgStartTime_ns - o.sampleDelay_ns) * o.sampleFreq_MHz / 1000.0;
+        const long long first = start > 0.0 && start < static_cast<double>(n) ? static_cast<long long>(start) : 0;
+        o.avgTime_ns = whole_length_ns(o.sampleFreq_MHz, r.samples - first);
+    }
+    o.scheme = "iq-input";
+    array_window(o, r.samples, r);
+    iq_means(o, r);
+    const Report rep = summary(o, r);
+    const std::string text = o.json ? rep.render_json() : rep.render_text();
+    if (o.averagesOnly) {
+        standard_output().write(text);
+        standard_output().flush();
+        return kExitOk;
+    }
+    Output csv(o.output, o.files);
+    write_samples(csv.sink(), o, r);
+    csv.commit();
+    Sink &report = csv.is_stdout() ? standard_error() : standard_output();
+    report.write(text);
+    report.flush();
+    return kExitOk;
 }
 
 // Checks the options that do not depend on the input.
@@ -1039,6 +1115,13 @@ Report row_statistics(const std::vector<PulseRow> &rows, bool pulses)
 
 int run_demod(DemodOptions &given)
 {
+    if (given.iqInput) {
+        if (!(given.sampleFreq_MHz > 0.0)) {
+            throw InputError("--sample-freq must be above 0 MHz");
+        }
+        DemodOptions o = given;
+        return run_iq_input(o);
+    }
     check_options(given);
     if (streams(given)) {
         DemodOptions o = given;
@@ -1210,6 +1293,12 @@ void add_demod(CLI::App &app, int &status)
     cmd->add_flag("--pulses", o->pulses,
                   "One row per pulse (CSV, or JSON Lines with --json) instead of the samples, "
                   "then the pulse-to-pulse statistics");
+    cmd->add_flag("--iq", o->iqInput,
+                  "FILE holds I and Q (16-bit) in two columns: straight to amplitude, phase and "
+                  "window means");
+    cmd->add_option("--i-column", o->iColumn, "With --iq: the column of I (name or number from 1)")
+        ->capture_default_str();
+    cmd->add_option("--q-column", o->qColumn, "With --iq: the column of Q")->capture_default_str();
     cmd->add_flag("-q,--quiet", o->quiet, "No progress bar (shown on standard error when it is a terminal)");
     cmd->add_option("--record-length", o->recordLength, "Samples of one pulse (with --pulses)")
         ->transform(whole_number(1, 2147483647));
@@ -1273,6 +1362,7 @@ void add_demod(CLI::App &app, int &status)
         o->lengthGiven = cmd->count("--window-length") > 0;
         o->indexGiven = cmd->count("--demod-index") > 0;
         o->pairGiven = cmd->count("--cycles") > 0 || cmd->count("--period") > 0;
+        o->schemeGiven = cmd->count("--scheme") > 0;
         if (o->files.size() > 1 && o->averagesOnly) {
             throw CLI::ValidationError("--averages-only", "takes one FILE; several give one row each");
         }
