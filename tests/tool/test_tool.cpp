@@ -1876,3 +1876,67 @@ TEST_F(ToolTest, IqInputIsTheIqRoadWithoutItsDemodulator)
                        "16-bit sample (a whole number within -32768 .. 32767)\n");
     EXPECT_EQ(run({"demod", path("iq_in.csv"), "--iq", "--full-precision", "--sample-freq", "100"}).status, 2);
 }
+
+#if KREVLIN_TOOL_HAVE_HDF5
+#include <hdf5.h>
+
+// H5S_ALL is an old-style cast.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wold-style-cast"
+
+namespace {
+
+// A dataset of `dims` written with the memory type `type` from data.
+void write_h5(const std::string &file, const std::string &name, int rank, const hsize_t *dims, hid_t type,
+              const void *data)
+{
+    const hid_t f = H5Fcreate(file.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT);
+    const hid_t g = H5Gcreate2(f, "/scope", H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);
+    const hid_t s = H5Screate_simple(rank, dims, nullptr);
+    const hid_t d = H5Dcreate2(f, name.c_str(), type, s, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);
+    H5Dwrite(d, type, H5S_ALL, H5S_ALL, H5P_DEFAULT, data);
+    H5Dclose(d);
+    H5Sclose(s);
+    H5Gclose(g);
+    H5Fclose(f);
+}
+
+} // namespace
+
+#pragma GCC diagnostic pop
+
+TEST_F(ToolTest, Hdf5DatasetsReadTheSameSamples)
+{
+    const auto raw = binary_raw(kData + "/waveform.bin");  // 8192 samples
+    const std::vector<std::int16_t> pulse(raw.begin(), raw.begin() + 4096);
+    const RecordRun ref = record_road(pulse, 125, 0, 0, 4096 * 8, 1.0, 0.0, 0);
+    const std::vector<std::int16_t> second(raw.begin() + 4096, raw.end());
+    const RecordRun ref2 = record_road(second, 125, 0, 0, 4096 * 8, 1.0, 0.0, 0);
+    // 1-D int16 and float64; 2-D int32 pulses x samples.
+    const hsize_t one[1] = {4096}, two[2] = {2, 4096};
+    std::vector<double> asDouble(pulse.begin(), pulse.end());
+    std::vector<std::int32_t> asInt(raw.begin(), raw.end());
+    write_h5(path("a.h5"), "/scope/ch1", 1, one, H5T_NATIVE_INT16, pulse.data());
+    write_h5(path("b.h5"), "/scope/ch1", 1, one, H5T_NATIVE_DOUBLE, asDouble.data());
+    write_h5(path("c.h5"), "/scope/pulses", 2, two, H5T_NATIVE_INT32, asInt.data());
+    for (const char *f : {"a.h5", "b.h5"}) {
+        SCOPED_TRACE(f);
+        const Outcome r = run({"demod", path(f) + ":/scope/ch1", "--sample-freq", "125", "--averages-only", "--json"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(json_number(r.out, "samples"), 4096);
+        EXPECT_EQ(json_number(r.out, "avgDataI"), ref.wf->avgDataI);
+        EXPECT_EQ(json_number(r.out, "avgDataQ"), ref.wf->avgDataQ);
+        EXPECT_EQ(json_number(r.out, "avgDataPha_deg"), ref.wf->avgDataPha_deg);
+    }
+    const Outcome p = run({"demod", path("c.h5") + ":/scope/pulses", "--sample-freq", "125"});
+    ASSERT_EQ(p.status, 0) << p.err;
+    const auto rows = csv_rows(p.out);
+    ASSERT_EQ(rows.size(), 3u) << p.out;
+    EXPECT_EQ(std::strtod(rows[1][3].c_str(), nullptr), ref.wf->avgDataI);
+    EXPECT_EQ(std::strtod(rows[2][3].c_str(), nullptr), ref2.wf->avgDataI);
+    EXPECT_EQ(std::strtod(rows[2][6].c_str(), nullptr), ref2.wf->avgDataPha_deg);
+    const Outcome missing = run({"demod", path("a.h5") + ":/scope/ch2", "--sample-freq", "125"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "krevlin demod: " + path("a.h5") + ": no dataset '/scope/ch2'\n");
+}
+#endif

@@ -17,6 +17,7 @@
  * window's samples (KREV_fitSine_short).
  */
 #include "command.h"
+#include "hdf5_input.h"
 #include "output.h"
 #include "progress.h"
 #include "report.h"
@@ -731,6 +732,27 @@ void check_options(const DemodOptions &o)
 // The samples of o.file, refused past what the road takes.
 Samples read_capture(const DemodOptions &o, const SampleStream *stream = nullptr)
 {
+    if (is_hdf5_path(o.file)) {
+        if (!o.column.empty() || o.dtype != "i2" || o.channels != 1) {
+            throw InputError("--column, --dtype and --channels do not apply to an HDF5 dataset");
+        }
+        SampleLimit hl;
+        const long long maxMemory = parse_bytes(o.maxMemory);
+        const bool recordRoad = o.scheme == "windowed" && !o.fullPrecision && !o.pulses;
+        hl.maxSamples = std::min<long long>(INT_MAX, maxMemory / (o.fullPrecision ? 18 : 6));
+        hl.refuse = [&](long long n, bool) {
+            return o.file + ": " + count_of(n, "sample", "samples") + ", " +
+                   std::to_string(o.fullPrecision ? 18 : 6) + " bytes a sample in memory: more "
+                   "than --max-memory " + o.maxMemory + " allows";
+        };
+        Samples s = read_hdf5(o.file, hl);
+        if (recordRoad && s.pulseLength == 0 && static_cast<long long>(s.values.size()) > kRecordSamples) {
+            throw InputError(o.file + ": " + count_of(static_cast<long long>(s.values.size()), "sample", "samples") +
+                             ", more than the " + std::to_string(kRecordSamples) +
+                             " a waveform record holds");
+        }
+        return s;
+    }
     SampleOptions so;
     so.format = o.format == "binary" ? SampleFormat::Binary
                 : o.format == "text" ? SampleFormat::Text
@@ -824,7 +846,7 @@ Result process(DemodOptions &o, const std::vector<std::int16_t> &raw, const std:
 // its CSV to a regular file (written whole or not at all) or none.
 bool streams(const DemodOptions &o)
 {
-    if (o.scheme != "iq" || o.pulses || o.files.size() != 1) {
+    if (o.scheme != "iq" || o.pulses || o.files.size() != 1 || is_hdf5_path(o.files[0])) {
         return false;
     }
     const SampleFormat f = o.format == "binary" ? SampleFormat::Binary
@@ -1311,6 +1333,9 @@ void add_demod(CLI::App &app, int &status)
         "c of C interleaved), a NumPy array (.npy or --format npy: int16, int32 or\n"
         "float64 holding whole 16-bit values, C or Fortran order; a 2-D array is\n"
         "pulses x samples and gives one row a pulse as --pulses does), or\n"
+        "a dataset of an HDF5 file (FILE.h5:/group/dataset: 1-D, or 2-D pulses x\n"
+        "samples, integers or floats holding whole 16-bit values; when the tool is built\n"
+        "with the HDF5 C library, Debian's libhdf5-dev), or\n"
         "text: one sample per line, or a CSV or blank-separated table with\n"
         "the column chosen by --column; '-' reads standard input (text unless --format\n"
         "binary). Blank lines and lines starting with '#' are skipped; a first line\n"
