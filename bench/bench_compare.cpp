@@ -18,7 +18,8 @@
  *
  * References measured here: "floor" (one sqrt and one atan per sample, alone,
  * on the road's own values), "plain" (the FIR as the plain loop, one output
- * at a time, compiled like this file for the baseline architecture), and,
+ * at a time: krevref::fir_forward of tests/support/reference.h, compiled for
+ * the baseline architecture), and,
  * when LAPACKE is installed, "dgesv" and "dgels" on the same systems (their
  * inputs copied before each call, since LAPACK overwrites them).
  */
@@ -28,6 +29,7 @@
 #include "Orvik_calibIQMod.h"
 #include "Orvik_required_interface.h"
 #include "Orvik_signalProcess.h"
+#include "reference.h"
 
 #include <benchmark/benchmark.h>
 
@@ -206,8 +208,8 @@ void fir_krevlin(benchmark::State &state)
     per_call(state, n);
 }
 
-// The same outputs by the plain loop: one output at a time, its products in
-// tap order.
+// The same outputs by the plain loop (krevref::fir_forward): one output at a
+// time, its products in tap order.
 void fir_plain(benchmark::State &state)
 {
     const int n = static_cast<int>(state.range(0));
@@ -218,13 +220,7 @@ void fir_plain(benchmark::State &state)
         c[k] = (15.5 - k) / 2728.0 / 1e-3;
     }
     for (auto _ : state) {
-        for (int i = 31; i < n; ++i) {
-            double sum = 0.0;
-            for (int j = 0; j < 32; ++j) {
-                sum += c[j] * x[static_cast<std::size_t>(i - j)];
-            }
-            y[static_cast<std::size_t>(i - 16)] = sum;
-        }
+        krevref::fir_forward(x.data(), c, y.data(), n, 32);
         benchmark::ClobberMemory();
     }
     per_call(state, n);

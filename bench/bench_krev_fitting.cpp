@@ -124,6 +124,25 @@ void BM_poly_fit_stable(benchmark::State &state)
 }
 BENCHMARK(BM_poly_fit_stable)->Arg(21)->Arg(1000);
 
+// A large residual: the refinement of the residual with the solution takes
+// its third pass here.
+void BM_poly_fit_stable_large_residual(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    std::vector<double> x, y;
+    poly_points(n, x, y);
+    for (int i = 0; i < n; ++i) {
+        y[i] += (i % 2 == 0 ? 0.3 : -0.3) * (std::fabs(y[i]) + 1.0);
+    }
+    double P[6];
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(KREV_poly_fit_stable(x.data(), y.data(), n, 5, P));
+        benchmark::ClobberMemory();
+    }
+    set_per_point(state, n);
+}
+BENCHMARK(BM_poly_fit_stable_large_residual)->Arg(21)->Arg(1000);
+
 void modulator_points(int n, std::vector<double> &sI, std::vector<double> &sQ,
                       std::vector<double> &mI, std::vector<double> &mQ)
 {

@@ -7,6 +7,7 @@
 #include "DSP_filtering.h"
 #include "MATH_polynomial.h"
 #include "MATH_statistics.h"
+#include "reference.h"
 
 #include <benchmark/benchmark.h>
 
@@ -38,27 +39,16 @@ void set_per_sample(benchmark::State &state, double perIteration, const char *na
                                                   benchmark::Counter::kInvert);
 }
 
-// One output at a time, the sum in tap order: the reference the filters must
-// match bit for bit, and the baseline of their speed.
-void fir_plain(const double *x, const double *c, double *y, int n, int t)
-{
-    const int h = t / 2;
-    for (int i = t - 1; i < n; ++i) {
-        double sum = 0.0;
-        for (int j = 0; j < t; ++j) {
-            sum += c[j] * x[i - j];
-        }
-        y[i - h] = sum;
-    }
-}
-
+// One output at a time, the sum in tap order (krevref::fir_forward): the
+// reference the filters must match bit for bit, and the baseline of their
+// speed.
 void BM_fir_baseline_one_output_at_a_time(benchmark::State &state)
 {
     const auto x = noise(kSamples, 1);
     const auto c = noise(kTaps, 2);
     std::vector<double> y(kSamples);
     for (auto _ : state) {
-        fir_plain(x.data(), c.data(), y.data(), kSamples, kTaps);
+        krevref::fir_forward(x.data(), c.data(), y.data(), kSamples, kTaps);
         benchmark::DoNotOptimize(y.data());
         benchmark::ClobberMemory();
     }

@@ -7,6 +7,7 @@
  * delay lines shifted at every sample, measured in the same run.
  */
 #include "Orvik_signalProcess.h"
+#include "reference.h"
 
 #include <benchmark/benchmark.h>
 
@@ -61,45 +62,11 @@ void BM_rfDemod(benchmark::State &state)
 }
 BENCHMARK(BM_rfDemod);
 
-void plain_demod(const std::int16_t *raw, int n, int id, std::int16_t *outI, std::int16_t *outQ)
-{
-    const double step = 1.3463968515384828;
-    double cs[14];
-    double sn[14];
-    for (int k = 0; k < 14; ++k) {
-        cs[k] = std::cos(k * step);
-        sn[k] = std::sin(k * step);
-    }
-    double pipeI[15] = {};
-    double pipeQ[15] = {};
-    double accI = 0;
-    double accQ = 0;
-    int index = id;
-    for (int i = 0; i < n; ++i) {
-        const double x = raw[i];
-        accI = accI + 2 * x * cs[index] / 14;
-        accQ = accQ + 2 * x * sn[index] / 14;
-        for (int j = 14; j >= 1; --j) {
-            pipeI[j] = pipeI[j - 1];
-            pipeQ[j] = pipeQ[j - 1];
-        }
-        pipeI[0] = accI;
-        pipeQ[0] = accQ;
-        if (++index == 14) {
-            index = 0;
-        }
-        const double dI = accI - pipeI[14];
-        const double dQ = accQ - pipeQ[14];
-        outI[i] = dI > -32769.0 && dI < 32768.0 ? static_cast<std::int16_t>(dI) : std::int16_t(-32768);
-        outQ[i] = dQ > -32769.0 && dQ < 32768.0 ? static_cast<std::int16_t>(dQ) : std::int16_t(-32768);
-    }
-}
-
 void BM_rfDemod_baseline_shifted_delay_lines(benchmark::State &state)
 {
     auto wf = acquisition();
     for (auto _ : state) {
-        plain_demod(wf->wfRaw, kN, 5, wf->wfI, wf->wfQ);
+        krevref::demod_3_14(wf->wfRaw, kN, 5, wf->wfI, wf->wfQ);
         benchmark::DoNotOptimize(wf->wfI[kN - 1]);
         benchmark::ClobberMemory();
     }

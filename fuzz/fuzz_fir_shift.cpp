@@ -6,6 +6,7 @@
 
 #include "DSP_filtering.h"
 #include "Orvik_required_interface.h"
+#include "reference.h"
 
 using kfuzz::Array;
 using kfuzz::Input;
@@ -41,25 +42,10 @@ void fir(Input &in, bool inverse)
         return;
     }
     KF_CHECK(st == 0);
-    const int h = t / 2;
-    std::vector<bool> written(static_cast<size_t>(n), false);
-    if (!inverse) {
-        for (int k = t - 1; k < n; ++k) {
-            double s = 0.0;
-            for (int j = 0; j < t; ++j) s += coef[static_cast<size_t>(j)] * raw[static_cast<size_t>(k - j)];
-            KF_CHECK(same_value(out[static_cast<size_t>(k - h)], s));
-            written[static_cast<size_t>(k - h)] = true;
-        }
-    } else {
-        for (int m = n - t; m >= 0; --m) {
-            double s = 0.0;
-            for (int j = 0; j < t; ++j) s += coef[static_cast<size_t>(j)] * raw[static_cast<size_t>(m + j)];
-            KF_CHECK(same_value(out[static_cast<size_t>(m + h)], s));
-            written[static_cast<size_t>(m + h)] = true;
-        }
-    }
-    for (int i = 0; i < n; ++i)
-        if (!written[static_cast<size_t>(i)]) KF_CHECK(same_bits(out[static_cast<size_t>(i)], -12345.678));
+    // Every output the literal sum, every other element its guard.
+    std::vector<double> want(before.begin(), before.end());
+    (inverse ? krevref::fir_inverse : krevref::fir_forward)(raw.get(), coef.get(), want.data(), n, t);
+    for (int i = 0; i < n; ++i) KF_CHECK(same_value(out[static_cast<size_t>(i)], want[static_cast<size_t>(i)]));
 }
 
 void shift(Input &in, bool orvik)

@@ -8,6 +8,7 @@
 #include "fuzz_support.h"
 
 #include "Orvik_signalProcess.h"
+#include "reference.h"
 
 #include <memory>
 
@@ -53,15 +54,6 @@ void fill_raw(Input &in, int16_t *raw, int count)
     // that long records carry signal cheaply; the rest stays zero.
     const int end = count < 0 ? n : count >= kMax - 64 ? kMax : std::max(n, count + 64);
     for (int i = n; i < end; ++i) raw[i] = n > 0 ? raw[i % n] : 0;
-}
-
-double norm_step(double p, double hi, double lo)
-{
-    while (p > hi || p < lo) {
-        if (p > hi) p -= 360.0;
-        if (p < lo) p += 360.0;
-    }
-    return p;
 }
 
 void rf_road(Input &in)
@@ -175,19 +167,9 @@ void demod_arrays(Input &in)
             for (size_t i = 0; i < len; ++i) KF_CHECK(I[i] == 0x5A5A && Q[i] == 0x5A5A);
             return;
         }
-        for (int i = 0; i < n; ++i) {
-            const int j = i <= n - 4 ? i : n - 4;
-            const int r0 = raw[static_cast<size_t>(j)], r1 = raw[static_cast<size_t>(j + 1)];
-            const int r2 = raw[static_cast<size_t>(j + 2)], r3 = raw[static_cast<size_t>(j + 3)];
-            int wi, wq;
-            switch (j % 4) {
-            case 0: wi = (r0 - r2) / 2; wq = (r1 - r3) / 2; break;
-            case 1: wi = (r3 - r1) / 2; wq = (r0 - r2) / 2; break;
-            case 2: wi = (r2 - r0) / 2; wq = (r3 - r1) / 2; break;
-            default: wi = (r1 - r3) / 2; wq = (r2 - r0) / 2; break;
-            }
-            KF_CHECK(I[static_cast<size_t>(i)] == wi && Q[static_cast<size_t>(i)] == wq);
-        }
+        Array<int16_t> wantI(len), wantQ(len);
+        krevref::demod_iq(raw.get(), n, wantI.get(), wantQ.get());
+        KF_CHECK(I.same_as(wantI.snapshot()) && Q.same_as(wantQ.snapshot()));
     }
 }
 
@@ -203,10 +185,10 @@ void angles(Input &in)
     if (hi == 180.0 && lo == -180.0) {
         KF_CHECK(std::isnan(r) == (std::isnan(p) || std::isinf(p)));
         if (!std::isnan(r)) KF_CHECK(r >= -180.0 && r <= 180.0);
-        if (std::fabs(p) < 1e5) KF_CHECK(same_value(r, norm_step(p, hi, lo)));
+        if (std::fabs(p) < 1e5) KF_CHECK(same_value(r, krevref::norm_phase_by_turns(p, hi, lo)));
     } else if (std::isfinite(p) && std::isfinite(hi) && std::isfinite(lo) && hi - lo >= 720.0 &&
                std::fabs(p) < 1e5 && std::fabs(hi) < 1e5 && std::fabs(lo) < 1e5) {
-        KF_CHECK(same_value(r, norm_step(p, hi, lo)));
+        KF_CHECK(same_value(r, krevref::norm_phase_by_turns(p, hi, lo)));
     }
     const double v = ORVIK_vectorPha_rad_norm(in.real(), in.real());
     KF_CHECK(std::isnan(v) || (v >= -3.141592653589793 && v <= 3.141592653589793));

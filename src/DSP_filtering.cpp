@@ -4,31 +4,29 @@
 #include "DSP_filtering.h"
 
 #include "DSP_required_interface.h"
-#include "detail/cpu_dispatch.h"
 #include "detail/fir_kernels.h"
 
 #include <cstddef>
 #include <cstring>
 
-// The filter loops, once for the baseline instruction set (two doubles per
-// vector) and once for AVX2 (four); the exported filters run the widest the
-// processor supports. Both give the same bits: see detail/fir_kernel.inc.
-namespace {
-namespace fir_baseline {
-#define KREVLIN_FIR_LANES 2
-#include "detail/fir_kernel.inc"
-#undef KREVLIN_FIR_LANES
-} // namespace fir_baseline
+// The filter loops, once for each instruction set of their table (see
+// detail/fir_kernel.inc); the exported filters run the row that pick() gives.
+// Every row gives the same bits.
+#define KREVLIN_KERNEL "detail/fir_kernel.inc"
+#define KREVLIN_KERNEL_AVX2 KREVLIN_KERNEL
+#define KREVLIN_KERNEL_AVX512 KREVLIN_KERNEL
+#include "detail/kernel_variants.h"
 
-#if KREVLIN_HAVE_AVX2_KERNELS
-KREVLIN_AVX2_BEGIN
-namespace fir_avx2 {
-#define KREVLIN_FIR_LANES 4
-#include "detail/fir_kernel.inc"
-#undef KREVLIN_FIR_LANES
-} // namespace fir_avx2
-KREVLIN_AVX2_END
+namespace {
+
+constexpr krevlin::detail::Variant<krevlin::detail::FirKernel> kFirRows[] = {
+    {krevlin::detail::Isa::baseline, {fir_baseline::fir_forward, fir_baseline::fir_inverse}},
+#if KREVLIN_X86_VARIANTS
+    {krevlin::detail::Isa::avx2, {fir_avx2::fir_forward, fir_avx2::fir_inverse}},
+    {krevlin::detail::Isa::avx512, {fir_avx512::fir_forward, fir_avx512::fir_inverse}},
 #endif
+};
+static_assert(krevlin::detail::rows_in_order(kFirRows), "the baseline first, then wider sets");
 
 // The checks shared by both filters, in their documented order.
 int fir_check(const double *rawData, const double *coef, const double *filteredData,
@@ -48,31 +46,7 @@ int fir_check(const double *rawData, const double *coef, const double *filteredD
 namespace krevlin {
 namespace detail {
 
-void fir_forward(Isa isa, const double *x, const double *c, double *y, std::ptrdiff_t n,
-                 std::ptrdiff_t t) noexcept
-{
-#if KREVLIN_HAVE_AVX2_KERNELS
-    if (isa == Isa::avx2) {
-        fir_avx2::fir_forward(x, c, y, n, t);
-        return;
-    }
-#endif
-    static_cast<void>(isa);
-    fir_baseline::fir_forward(x, c, y, n, t);
-}
-
-void fir_inverse(Isa isa, const double *x, const double *c, double *y, std::ptrdiff_t n,
-                 std::ptrdiff_t t) noexcept
-{
-#if KREVLIN_HAVE_AVX2_KERNELS
-    if (isa == Isa::avx2) {
-        fir_avx2::fir_inverse(x, c, y, n, t);
-        return;
-    }
-#endif
-    static_cast<void>(isa);
-    fir_baseline::fir_inverse(x, c, y, n, t);
-}
+const VariantTable<FirKernel> kFirVariants{kFirRows};
 
 } // namespace detail
 } // namespace krevlin
@@ -86,8 +60,7 @@ int DSP_FIR_filter(const double *rawData, const double *coef, double *filteredDa
     if (status != 0) {
         return status;
     }
-    krevlin::detail::fir_forward(krevlin::detail::best_isa(), rawData, coef, filteredData,
-                                 pointNum, tapNum);
+    krevlin::detail::kFirVariants.pick().forward(rawData, coef, filteredData, pointNum, tapNum);
     return 0;
 }
 
@@ -98,8 +71,7 @@ int DSP_FIR_filter_time_inverse(const double *rawData, const double *coef, doubl
     if (status != 0) {
         return status;
     }
-    krevlin::detail::fir_inverse(krevlin::detail::best_isa(), rawData, coef, filteredData,
-                                 pointNum, tapNum);
+    krevlin::detail::kFirVariants.pick().inverse(rawData, coef, filteredData, pointNum, tapNum);
     return 0;
 }
 

@@ -6,6 +6,7 @@
  */
 #include "KREV_checks.h"
 
+#include "detail/phase.h"
 #include "detail/rf_fits.h"
 #include "detail/rf_waveform.h"
 
@@ -13,17 +14,25 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 
 // The upper triangle of R, row-major: R[i][j] for j >= i (the rest stays 0).
 struct Triangle {
     double r[3][3] = {{0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}};
 };
 
+// The hypotenuse of a Givens rotation. The operands are bounded (the rows
+// are scaled to entries of order 1, so R's entries stay below some
+// pointNum), so the sum of squares cannot overflow; std::hypot only where it
+// could underflow.
+inline double hypotenuse(double a, double b) noexcept
+{
+    const double ss = a * a + b * b;
+    return ss > 0x1p-900 ? std::sqrt(ss) : std::hypot(a, b);
+}
+
 // Takes the row v into R by three Givens rotations: afterwards R^T R has
-// grown by v v^T, as a QR factorisation of the rows seen so far. No square
-// of the data is formed beyond the rotation's own hypotenuse, whose operands
-// are bounded (see row scaling in circle_rows).
+// grown by v v^T, as a QR factorisation of the rows seen so far. The Gram
+// matrix itself is never formed.
 void add_row(Triangle &t, double v0, double v1, double v2) noexcept
 {
     double v[3] = {v0, v1, v2};
@@ -32,7 +41,7 @@ void add_row(Triangle &t, double v0, double v1, double v2) noexcept
             continue;
         }
         const double a = t.r[k][k];
-        const double rho = std::hypot(a, v[k]);
+        const double rho = hypotenuse(a, v[k]);
         const double c = a / rho;
         const double s = v[k] / rho;
         t.r[k][k] = rho;
@@ -158,7 +167,7 @@ bool cosine_rcond(const double *pha_deg, int n, double *rcond) noexcept
 {
     Triangle t;
     for (int i = 0; i < n; ++i) {
-        const double pha = pha_deg[i] * kPi / 180.0;
+        const double pha = krevlin::detail::radians_of(pha_deg[i]);
         if (!std::isfinite(pha)) {
             return false;
         }

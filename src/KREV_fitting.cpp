@@ -5,6 +5,8 @@
 #include "KREV_fitting.h"
 
 #include "MATH_required_interface.h"
+#include "detail/affine_fit.h"
+#include "detail/double_double.h"
 
 #include <cfloat>
 #include <climits>
@@ -311,6 +313,133 @@ void write_if(double *dest, double value) noexcept
     }
 }
 
+// Iterative refinement of the least-squares solution z (unscaled) and its
+// residual together, on the augmented system [[I, As], [As^T, 0]] [r; x] = [b; 0]
+// of the column-scaled design As = V D (Bjorck): both residuals of that
+// system, f = b - r - V z and g = -As^T r, are computed in double-double on
+// the exact powers (Horner's scheme for V z), and the correction solved
+// through the factor, As = Q [R; 0]:
+//   h = R^-T g,  [d1; d2] = Q^T f,  dx = R^-1 (d1 - h),  dr = Q [h; d2].
+// Refining the residual with the solution removes the error of order
+// cond^2 eps |r| that refining the solution alone leaves on a large
+// residual. The first correction (the residual still 0) is that of the
+// solution alone and sets the residual; the second, the first to use it, may
+// be larger on a large residual; both are applied. From then on the
+// corrections go on as long as they shrink (measured on the scaled
+// coefficients, where they are comparable) and stay above the rounding of
+// the coefficients; one no smaller than the one before it (rounding reached)
+// is not applied. res (n) holds the residual, f (n) and dx, g, accHi, accLo
+// (m) are work arrays. False when
+// a value is not finite.
+constexpr int kMaxRefinements = 10;
+
+bool refine(const double *X0, const double *Y0, const double *A, std::ptrdiff_t n,
+            std::ptrdiff_t m, const double *tau, const double *expo, double *z, double *res,
+            double *f, double *dx, double *g, double *accHi, double *accLo) noexcept
+{
+    using krevlin::detail::DD;
+    using krevlin::detail::split;
+    // The residual starts at 0: the first correction is then that of the
+    // solution alone (g = 0), and it sets the residual.
+    for (std::ptrdiff_t i = 0; i < n; ++i) {
+        res[i] = 0.0;
+    }
+    double previous = HUGE_VAL;
+    for (int it = 0; it < kMaxRefinements; ++it) {
+        for (std::ptrdiff_t j = 0; j < m; ++j) {
+            accHi[j] = 0.0;
+            accLo[j] = 0.0;
+        }
+        bool finite = true;
+        for (std::ptrdiff_t i = 0; i < n; ++i) {
+            const double xi = X0[i];
+            const DD xs = split(xi);
+            DD v{z[m - 1], 0.0};
+            for (std::ptrdiff_t j = m - 2; j >= 0; --j) {
+                v = krevlin::detail::mul_add(v, xi, xs, z[j]);
+            }
+            // f = (b - V z) - r
+            const DD d = krevlin::detail::two_sum(Y0[i], -v.hi);
+            const DD e = krevlin::detail::two_sum(d.hi, -res[i]);
+            f[i] = e.hi + (e.lo + (d.lo - v.lo));
+            // V^T r, the powers exact in double-double (0 while r is).
+            const double ri = res[i];
+            if (it > 0 && ri != 0.0) {
+                const DD rs = split(ri);
+                DD p{1.0, 0.0};
+                for (std::ptrdiff_t j = 0; j < m; ++j) {
+                    const DD t = krevlin::detail::mul(p, ri, rs);
+                    const DD s = krevlin::detail::add(DD{accHi[j], accLo[j]}, t);
+                    accHi[j] = s.hi;
+                    accLo[j] = s.lo;
+                    if (j + 1 < m) {
+                        p = krevlin::detail::mul(p, xi, xs);
+                    }
+                }
+            }
+            finite = finite && std::isfinite(f[i]);
+        }
+        for (std::ptrdiff_t j = 0; j < m; ++j) {
+            g[j] = -std::ldexp(accHi[j] + accLo[j], -static_cast<int>(expo[j]));
+            finite = finite && std::isfinite(g[j]);
+        }
+        if (!finite) {
+            // The double-double residuals overflow (values near the top of
+            // the range): keep what is reached, unless nothing was refined yet.
+            return it > 0;
+        }
+        // h = R^-T g, in g.
+        for (std::ptrdiff_t k = 0; k < m; ++k) {
+            double sum = g[k];
+            for (std::ptrdiff_t j = 0; j < k; ++j) {
+                sum -= A[k * n + j] * g[j];
+            }
+            g[k] = sum / A[k * n + k];
+        }
+        // [d1; d2] = Q^T f in f; dx = R^-1 (d1 - h); f becomes [h; d2], then Q [h; d2].
+        for (std::ptrdiff_t k = 0; k < m; ++k) {
+            apply_reflector(A, n, k, tau[k], f);
+        }
+        for (std::ptrdiff_t k = m - 1; k >= 0; --k) {
+            double sum = f[k] - g[k];
+            for (std::ptrdiff_t j = k + 1; j < m; ++j) {
+                sum -= A[j * n + k] * dx[j];
+            }
+            dx[k] = sum / A[k * n + k];
+        }
+        double size = 0.0;
+        for (std::ptrdiff_t j = 0; j < m; ++j) {
+            size = std::fmax(size, std::fabs(dx[j]));
+            f[j] = g[j];
+        }
+        if (!std::isfinite(size)) {
+            return false;
+        }
+        if (it > 1 && !(size < previous)) {
+            break;
+        }
+        for (std::ptrdiff_t k = m - 1; k >= 0; --k) {
+            apply_reflector(A, n, k, tau[k], f); // H_k is its own inverse
+        }
+        for (std::ptrdiff_t j = 0; j < m; ++j) {
+            z[j] += std::ldexp(dx[j], -static_cast<int>(expo[j]));
+        }
+        for (std::ptrdiff_t i = 0; i < n; ++i) {
+            res[i] += f[i];
+        }
+        previous = size;
+        // A correction below the rounding of every coefficient changes nothing more.
+        double zsize = 0.0;
+        for (std::ptrdiff_t j = 0; j < m; ++j) {
+            zsize = std::fmax(zsize, std::fabs(std::ldexp(z[j], static_cast<int>(expo[j]))));
+        }
+        if (it > 0 && !(size > kEps * zsize)) {
+            break;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 extern "C" {
@@ -436,10 +565,10 @@ int KREV_poly_fit_stable(const double *X0, const double *Y0, int pointNum, int p
     }
     // One work array: the factor (n x m, column-major), the right-hand side
     // and the residual (n each), and tau, the scale exponents, the column
-    // norms and the solution (m each). Its size is formed in 64 bits.
+    // norms, the solution and four work vectors of the refinement (m each). Its size is formed in 64 bits.
     const long long n64 = pointNum;
     const long long m64 = static_cast<long long>(polyOrder) + 1;
-    const long long total = n64 * (m64 + 2) + 4 * m64;
+    const long long total = n64 * (m64 + 2) + 8 * m64;
     if (total > INT_MAX) {
         return 3;
     }
@@ -456,6 +585,10 @@ int KREV_poly_fit_stable(const double *X0, const double *Y0, int pointNum, int p
     double *expo = tau + m;
     double *cnorm = expo + m;
     double *z = cnorm + m;
+    double *dx = z + m;
+    double *g = dx + m;
+    double *accHi = g + m;
+    double *accLo = accHi + m;
 
     bool ok = true;
     // The Vandermonde matrix, each power one multiplication from the last.
@@ -541,26 +674,11 @@ int KREV_poly_fit_stable(const double *X0, const double *Y0, int pointNum, int p
     }
     if (ok) {
         qr_solve(A, n, m, tau, b, z);
-        // One step of iterative refinement: the residual of the unscaled
-        // polynomial at every point (powers formed as above, sum in ascending
-        // powers), its least-squares correction through the same factor.
         for (std::ptrdiff_t j = 0; j < m; ++j) {
             z[j] = std::ldexp(z[j], -static_cast<int>(expo[j]));
         }
-        for (std::ptrdiff_t i = 0; i < n; ++i) {
-            const double xi = X0[i];
-            double power = 1.0;
-            double v = z[0];
-            for (std::ptrdiff_t j = 1; j < m; ++j) {
-                power = power * xi;
-                v += power * z[j];
-            }
-            r[i] = Y0[i] - v;
-        }
-        double *dz = b; // Q^T b is no longer needed
-        qr_solve(A, n, m, tau, r, dz);
+        ok = refine(X0, Y0, A, n, m, tau, expo, z, r, b, dx, g, accHi, accLo);
         for (std::ptrdiff_t j = 0; j < m; ++j) {
-            z[j] += std::ldexp(dz[j], -static_cast<int>(expo[j]));
             ok = ok && std::isfinite(z[j]);
         }
     }
@@ -581,45 +699,16 @@ int KREV_calibIQMod_quality(const double *dataIn_I, const double *dataIn_Q,
         dataOut_Q == nullptr || pno < 3) {
         return -1;
     }
-    // The two rows of the affine model share the design [sent I, sent Q, 1]:
-    // two least-squares problems of three unknowns, solved on sums centred on
-    // the means (the offsets then follow from the means).
-    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
-    for (int i = 0; i < pno; ++i) {
-        s0 += dataIn_I[i];
-        s1 += dataIn_Q[i];
-        s2 += dataOut_I[i];
-        s3 += dataOut_Q[i];
-    }
-    const double mI = s0 / pno;
-    const double mQ = s1 / pno;
-    const double mU = s2 / pno;
-    const double mV = s3 / pno;
-    double sxx = 0.0, sxy = 0.0, syy = 0.0, sxu = 0.0, syu = 0.0, sxv = 0.0, syv = 0.0;
-    for (int i = 0; i < pno; ++i) {
-        const double dx = dataIn_I[i] - mI;
-        const double dy = dataIn_Q[i] - mQ;
-        const double du = dataOut_I[i] - mU;
-        const double dv = dataOut_Q[i] - mV;
-        sxx += dx * dx;
-        sxy += dx * dy;
-        syy += dy * dy;
-        sxu += dx * du;
-        syu += dy * du;
-        sxv += dx * dv;
-        syv += dy * dv;
-    }
-    const double det = sxx * syy - sxy * sxy;
-    // Sent points on one line (to rounding) do not determine M.
-    if (!std::isfinite(det) || !(det > kCollinearUlps * kEps * sxx * syy)) {
+    krevlin::detail::AffineFit fit{};
+    if (!krevlin::detail::fit_affine(dataIn_I, dataIn_Q, dataOut_I, dataOut_Q, pno, &fit)) {
         return -1;
     }
-    const double a = (syy * sxu - sxy * syu) / det;
-    const double b = (sxx * syu - sxy * sxu) / det;
-    const double c = (syy * sxv - sxy * syv) / det;
-    const double d = (sxx * syv - sxy * sxv) / det;
-    const double k = mU - a * mI - b * mQ;
-    const double l = mV - c * mI - d * mQ;
+    const double a = fit.a;
+    const double b = fit.b;
+    const double c = fit.c;
+    const double d = fit.d;
+    const double k = fit.k;
+    const double l = fit.l;
 
     double eSum = 0.0;
     double mSum = 0.0;

@@ -15,7 +15,8 @@
  *   refined by Levenberg-Marquardt from the Hyper fit, with the covariance of
  *   its parameters.
  * - KREV_poly_fit_stable: least squares through a Householder QR of the
- *   column-scaled Vandermonde matrix, with one step of iterative refinement.
+ *   column-scaled Vandermonde matrix, solution and residual refined in
+ *   double-double.
  * - KREV_calibIQMod_quality: residual error-vector magnitude, image-rejection
  *   ratio and carrier leakage of the affine modulator model.
  *
@@ -103,11 +104,20 @@ KREVLIN_API int KREV_fit_circle_geometric(const double *x, const double *y, int 
  * The powers of X0[i] are formed as MATH_poly_fit forms them (each one
  * multiplication from the previous one); each column is scaled by a power of
  * two (exactly) so that its largest element lies in [0.5, 1); the scaled
- * matrix is factorised, the triangular system solved, and one step of
- * iterative refinement is made with the residual of the unscaled polynomial.
- * The condition number is not squared as in the normal equations: on the
- * NIST StRD sets the coefficients keep at least 13 digits on Norris, 12 on
- * Pontius and 9 on Wampler1.
+ * matrix is factorised and the triangular system solved; then the solution and
+ * its residual are refined together on the augmented system
+ * [[I, A], [A^T, 0]] [r; x] = [y; 0] (Bjorck), both residuals of that system
+ * computed in double-double arithmetic on the exact powers (about 106 bits;
+ * no long double, whose width differs between processors) and the
+ * corrections solved through the same factor, for as long as the correction
+ * shrinks and stays above the rounding of the coefficients (at most 10
+ * corrections, two on most data). Refining the residual too removes the
+ * error of order cond^2 eps |r| that a large residual leaves otherwise. The
+ * condition number is not squared as in the normal equations: on the NIST
+ * StRD sets the coefficients keep at least 14 digits on Norris, 13.5 on
+ * Pontius and all 15 on Wampler1 (the certified values' own digits), and
+ * degree 6 to 10 fits of condition up to 1e15 come out to the rounding of
+ * the exact least-squares solution.
  *
  * @param[in]  X0         pointNum abscissae
  * @param[in]  Y0         pointNum ordinates
@@ -116,7 +126,7 @@ KREVLIN_API int KREV_fit_circle_geometric(const double *x, const double *y, int 
  * @param[out] P          polyOrder + 1 coefficients, ascending powers
  * @return 0 fitted; 1 X0, Y0 or P is null; 2 pointNum < 1, polyOrder < 1 or
  *         polyOrder >= pointNum; 3 the work array of pointNum x (polyOrder + 3)
- *         + 4 (polyOrder + 1) doubles cannot be made or released (or would
+ *         + 8 (polyOrder + 1) doubles cannot be made or released (or would
  *         not fit a count), the design is rank-deficient (fewer distinct
  *         abscissae than coefficients, to rounding) or a value is not finite.
  *         P is written only on 0.

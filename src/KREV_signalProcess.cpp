@@ -6,6 +6,7 @@
 #include "KREV_signalProcess.h"
 
 #include "Orvik_signalProcess.h"
+#include "detail/phase.h"
 #include "detail/rf_waveform.h"
 
 #include <cfloat>
@@ -14,10 +15,10 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-// The doubles nearest pi / 2 and pi (for the reduced angles below).
+using krevlin::detail::kPi;
+// The double nearest pi / 2 (for the reduced angles below; pi itself is the
+// double nearest it, kPi).
 constexpr double kHalfPiD = 1.5707963267948966;
-constexpr double kPiD = 3.141592653589793;
 
 // Periods up to this many samples get coefficient tables on the stack
 // (2 x 256 doubles); longer periods evaluate the coefficients as needed.
@@ -276,7 +277,7 @@ Basis basis_of(std::int64_t d, std::int64_t p) noexcept
 {
     // Half angle pi d' / p with d' = d taken into (-p/2, p/2]: within +-pi/2.
     const std::int64_t ds = 2 * d > p ? d - p : d;
-    const double half = kPiD * static_cast<double>(ds) / static_cast<double>(p);
+    const double half = kPi * static_cast<double>(ds) / static_cast<double>(p);
     const double sh = std::sin(half);
     const double ch = std::cos(half);
     return {-2.0 * sh * sh, 2.0 * sh * ch};
@@ -534,7 +535,8 @@ int KREV_RFWaveformAvgFull(const ORVIK_struc_RFWaveform *wf, double *avgI, doubl
     const double phaOffset_deg = wf->phaOffset_deg;
     const double amp = std::sqrt(mean.I * mean.I + mean.Q * mean.Q) * ampScale;
     const double pha = ORVIK_normPha_deg(
-        phaOffset_deg + ORVIK_vectorPha_rad_norm(mean.I, mean.Q) * 180.0 / kPi, 180.0, -180.0);
+        phaOffset_deg + krevlin::detail::degrees_of(ORVIK_vectorPha_rad_norm(mean.I, mean.Q)),
+        180.0, -180.0);
     if (avgI != nullptr) {
         *avgI = mean.I;
     }

@@ -4,6 +4,7 @@
 #include "MATH_complex_computation.h"
 
 #include "MATH_required_interface.h"
+#include "detail/phase.h"
 
 #include <cfloat>
 #include <cmath>
@@ -14,37 +15,9 @@ static_assert(sizeof(MATH_ENUM_COMPLEX_MODE) == 4, "the mode is held as a 32-bit
 
 namespace {
 
-// The angle of the imaginary axis and pi in the phase rules: decimal
-// constants as written, the first 2 ulp above the double nearest pi/2.
-constexpr double kHalfPi = 1.570796326794897;
-constexpr double kPi = 3.141592653589793;
-
-// The phase angle of I + jQ by the library's quadrant rules; the exported
-// MATH_norm_phase is this, and the conversions call it directly.
-inline double norm_phase(double inI, double inQ) noexcept
-{
-    // Comparisons with 0 treat -0 as 0; every comparison with a NaN is false,
-    // so a NaN I falls through to atan(Q / I), which is NaN.
-    if (inI == 0.0) {
-        if (inQ == 0.0) {
-            return 0.0;
-        }
-        if (inQ > 0.0) {
-            return kHalfPi;
-        }
-        if (inQ < 0.0) {
-            return -kHalfPi;
-        }
-        return inQ; // NaN
-    }
-    if (inI > 0.0) {
-        return std::atan(inQ / inI);
-    }
-    if (inQ > 0.0) {
-        return std::atan(inQ / inI) + kPi;
-    }
-    return std::atan(inQ / inI) - kPi;
-}
+// The phase angle of I + jQ by the library's quadrant rules (detail/phase.h);
+// the exported MATH_norm_phase is this, and the conversions call it directly.
+using krevlin::detail::iq_phase;
 
 /*
  * The form as the int it is held in. A C caller may store or pass any int as
@@ -76,7 +49,7 @@ inline bool has_arrays(const MATH_DATA_COMPLEX *v) noexcept
 inline void iq_to_ap(double i, double q, double *amp, double *pha) noexcept
 {
     *amp = std::sqrt(i * i + q * q);
-    *pha = norm_phase(i, q);
+    *pha = iq_phase(i, q);
 }
 
 // One point (A, P) to I and Q.
@@ -413,7 +386,7 @@ int MATH_complex_div(MATH_DATA_COMPLEX *inputData1, MATH_DATA_COMPLEX *inputData
 
 double MATH_norm_phase(double inI, double inQ) noexcept
 {
-    return norm_phase(inI, inQ);
+    return iq_phase(inI, inQ);
 }
 
 void MATH_complex_print(const MATH_DATA_COMPLEX *inputData) noexcept

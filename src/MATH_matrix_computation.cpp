@@ -5,7 +5,6 @@
 #include "MATH_matrix_computation.h"
 
 #include "MATH_required_interface.h"
-#include "detail/cpu_dispatch.h"
 #include "detail/lu_kernels.h"
 #include "detail/matrix_access.h"
 
@@ -228,50 +227,24 @@ void mul_a_row_b_col(const double *__restrict a, const double *__restrict b, dou
     }
 }
 
+} // namespace
+
 // The steps of the LU decomposition (a column of a column-major matrix, the
-// trailing rows of a row-major one), once for the baseline instruction set
-// and once for AVX2 (detail/lu_kernel.inc).
-namespace lu_baseline {
-#define KREVLIN_LU_LANES 2
-#include "detail/lu_kernel.inc"
-#undef KREVLIN_LU_LANES
-} // namespace lu_baseline
+// trailing rows of a row-major one), once for each instruction set of their
+// table (detail/lu_kernel.inc).
+#define KREVLIN_KERNEL "detail/lu_kernel.inc"
+#define KREVLIN_KERNEL_AVX2 KREVLIN_KERNEL
+#include "detail/kernel_variants.h"
 
-#if KREVLIN_HAVE_AVX2_KERNELS
-KREVLIN_AVX2_BEGIN
-namespace lu_avx2 {
-#define KREVLIN_LU_LANES 4
-#include "detail/lu_kernel.inc"
-#undef KREVLIN_LU_LANES
-} // namespace lu_avx2
-KREVLIN_AVX2_END
-#endif
+namespace {
 
-void trailing_rows(krevlin::detail::Isa isa, double *a, ptrdiff_t ld, ptrdiff_t n,
-                   ptrdiff_t j) noexcept
-{
-#if KREVLIN_HAVE_AVX2_KERNELS
-    if (isa == krevlin::detail::Isa::avx2) {
-        lu_avx2::trailing_rows(a, ld, n, j);
-        return;
-    }
+constexpr krevlin::detail::Variant<krevlin::detail::LuKernel> kLuRows[] = {
+    {krevlin::detail::Isa::baseline, {lu_baseline::crout_column, lu_baseline::trailing_rows}},
+#if KREVLIN_X86_VARIANTS
+    {krevlin::detail::Isa::avx2, {lu_avx2::crout_column, lu_avx2::trailing_rows}},
 #endif
-    static_cast<void>(isa);
-    lu_baseline::trailing_rows(a, ld, n, j);
-}
-
-void crout_column(krevlin::detail::Isa isa, double *a, ptrdiff_t ld, ptrdiff_t n,
-                  ptrdiff_t j) noexcept
-{
-#if KREVLIN_HAVE_AVX2_KERNELS
-    if (isa == krevlin::detail::Isa::avx2) {
-        lu_avx2::crout_column(a, ld, n, j);
-        return;
-    }
-#endif
-    static_cast<void>(isa);
-    lu_baseline::crout_column(a, ld, n, j);
-}
+};
+static_assert(krevlin::detail::rows_in_order(kLuRows), "the baseline first, then wider sets");
 
 } // namespace
 
@@ -538,6 +511,8 @@ void MATH_matrix_print(const MATH_DATA_MATRIX *matrixIn) noexcept
 namespace krevlin {
 namespace detail {
 
+const VariantTable<LuKernel> kLuVariants{kLuRows};
+
 /*
  * Crout's method with implicit partial pivoting. Every element (i, c)
  * receives exactly Crout's sequence: A(i, c) minus L(i, k) * U(k, c) for
@@ -551,7 +526,7 @@ namespace detail {
  * rows. Row interchanges move whole rows in place (no temporary row), so no
  * step after the scale vector can fail.
  */
-int lu_decomp(Isa isa, MATH_DATA_MATRIX *A, int *permutation) noexcept
+int lu_decomp(const LuKernel &kernel, MATH_DATA_MATRIX *A, int *permutation) noexcept
 {
     if (A == nullptr || A->data == nullptr || permutation == nullptr) {
         return 1;
@@ -587,7 +562,7 @@ int lu_decomp(Isa isa, MATH_DATA_MATRIX *A, int *permutation) noexcept
     const ptrdiff_t ld = A->rowNum;
     for (ptrdiff_t j = 0; j < N; ++j) {
         if (colMajor) {
-            crout_column(isa, a.data, ld, N, j);
+            kernel.crout_column(a.data, ld, N, j);
         }
         // Pivot search over the finished column; ">=" gives a tie to the later
         // row. A column of NaN keeps the diagonal row.
@@ -617,7 +592,7 @@ int lu_decomp(Isa isa, MATH_DATA_MATRIX *A, int *permutation) noexcept
         }
         // Row-major: subtract L(i, j) * U(j, c) from every trailing element (i, c).
         if (!colMajor) {
-            trailing_rows(isa, a.data, A->colNum, N, j);
+            kernel.trailing_rows(a.data, A->colNum, N, j);
         }
     }
     MATH_buffer_delete(&scale);
@@ -631,7 +606,7 @@ extern "C" {
 
 int MATH_matrix_LU_decomp(MATH_DATA_MATRIX *A, int *permutation) noexcept
 {
-    return krevlin::detail::lu_decomp(krevlin::detail::best_isa(), A, permutation);
+    return krevlin::detail::lu_decomp(krevlin::detail::kLuVariants.pick(), A, permutation);
 }
 
 } // extern "C"

@@ -9,13 +9,15 @@
 
 #include "Orvik_required_interface.h"
 #include "detail/matrix_access.h"
+#include "detail/phase.h"
 
 #include <climits>
 #include <cmath>
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+using krevlin::detail::degrees_of;
+using krevlin::detail::radians_of;
 
 // The design matrix is filled through Orvik_common_matrix_set_element
 // inlined: the same element of either storage order is written, with the
@@ -96,7 +98,7 @@ bool derive(const double *X, Distortion *out) noexcept
 
     out->ki = var_ki;
     out->kq = var_kq;
-    out->phaImbalance_deg = Orvik_common_complex_angle(gcosf, gsinf) * 180.0 / kPi;
+    out->phaImbalance_deg = degrees_of(Orvik_common_complex_angle(gcosf, gsinf));
     out->ampImbalance = Orvik_common_complex_abs(gcosf, gsinf);
     out->offset_I = (d * k - b * l) / det;
     out->offset_Q = (a * l - c * k) / det;
@@ -193,10 +195,10 @@ int ORVIK_appl_calibIQMod(ORVIK_struc_calibIQMod *arg) noexcept
     const double applied_phaImbalance_deg = arg->int_phaImbalance_deg * arg->phaImbalanceScale;
     const double applied_ampImbalance = std::sqrt(arg->int_ampImbalance);
     const double inc_distMatrix_a11 = 1.0;
-    const double inc_distMatrix_a12 = std::tan(-applied_phaImbalance_deg * kPi / 180.0);
+    const double inc_distMatrix_a12 = std::tan(radians_of(-applied_phaImbalance_deg));
     const double inc_distMatrix_a21 = 0.0;
     const double inc_distMatrix_a22 =
-        1.0 / (std::cos(applied_phaImbalance_deg * kPi / 180.0) * applied_ampImbalance);
+        1.0 / (std::cos(radians_of(applied_phaImbalance_deg)) * applied_ampImbalance);
 
     // new = old x increment, the correction in force on the left.
     const double old11 = arg->corr_a11_old;

@@ -103,6 +103,19 @@ KREVLIN_API int ORVIK_func_calibIQModDistortion(double *dataIn_I, double *dataIn
  * offset = offset_old + offsetScale * int_offset. The _old fields, the two
  * scales, pno and the four arrays are never written.
  *
+ * Convergence over rounds depends on the phase theta of the fitted gain
+ * K = |K| exp(j theta): the increment acts at the modulator's input, next to
+ * K rather than next to D, and the two do not commute unless theta = 0. To
+ * first order each round multiplies the image ratio's error (x, y) by
+ * I - R(2 theta) diag(1/2, 1), whose spectral radius exceeds 1 for
+ * 35.3 < |theta| < 144.7 degrees (mod 180): there the rounds diverge. For
+ * g = 1.05, phi = 3 degrees without noise (image rejection 28.9 dB at the
+ * start): theta = 0 gains 6.0 dB per round after the first (153 dB after 20
+ * rounds), theta = 12.5 degrees about 8.5 dB per round (28.9, 42.0, 51.8 dB),
+ * and after 20 rounds theta = 30 degrees reaches 50 dB, 40 degrees 16 dB,
+ * 60 and 90 degrees 0 dB. KREV_calibIQMod_update (KREV_calib.h) converges in
+ * one round at every theta.
+ *
  * @param[in,out] arg  the caller's record
  * @return 0 fitted and applied; -1 arg is null or pno is not within 1 .. 360
  *         (record untouched); -1 the fit failed (correction computed from the

@@ -5,7 +5,8 @@
 #include "Orvik_signalProcess.h"
 
 #include "MathLib_dataProcess_statistics.h"
-#include "detail/cpu_dispatch.h"
+#include "detail/angle_window.h"
+#include "detail/phase.h"
 #include "detail/rf_waveform.h"
 #include "detail/signal_kernels.h"
 
@@ -13,20 +14,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <limits>
-#include <type_traits>
-
-#if KREVLIN_HAVE_AVX2_KERNELS || defined(__SSE2__)
-#include <immintrin.h>
-#endif
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-// Two units in the last place above the double nearest pi/2: the value the
-// phase of a point on the imaginary axis has always had in this library.
-constexpr double kHalfPi = 1.570796326794897;
-constexpr double kTurn = 360.0;
+// pi and the angle of the imaginary axis (detail/phase.h), which Iq2apRules
+// hands on to the lane form of the quadrant rule in detail/iq2ap_kernel.inc.
+using krevlin::detail::kHalfPi;
+using krevlin::detail::kPi;
 constexpr int kArrayLength = ORVIK_WF_POINT_NUM_MAX;
 
 // The reference phase step (the double nearest 3*pi/7) and the 14 samples
@@ -34,232 +28,20 @@ constexpr int kArrayLength = ORVIK_WF_POINT_NUM_MAX;
 constexpr double kPhaStep = krevlin::detail::kDemodPhaStep;
 constexpr int kPeriod = krevlin::detail::kDemodPeriod;
 
-double nan_value() noexcept
-{
-    return std::numeric_limits<double>::quiet_NaN();
-}
+// ---------------------------------------------------------------------------
+// Phase of an I/Q pair: the library's quadrant rule (detail/phase.h).
+
+using krevlin::detail::iq_phase;
 
 // ---------------------------------------------------------------------------
-// Phase of an I/Q pair.
+// Angle into a window by whole turns: detail/angle_window.h.
 
-double vector_phase(double I, double Q) noexcept
-{
-    if (I == 0.0) {
-        if (Q == 0.0) {
-            return 0.0;
-        }
-        if (Q > 0.0) {
-            return kHalfPi;
-        }
-        if (Q < 0.0) {
-            return -kHalfPi;
-        }
-        return Q; // NaN
-    }
-    if (I > 0.0) {
-        return std::atan(Q / I);
-    }
-    // I < 0 or NaN (a NaN I makes atan NaN whichever branch follows).
-    if (Q > 0.0) {
-        return std::atan(Q / I) + kPi;
-    }
-    return std::atan(Q / I) - kPi;
-}
-
-// ---------------------------------------------------------------------------
-// Angle into a window by whole turns.
-//
-// The defining procedure steps by one turn at a time: while r > hi or r < lo,
-// { if r > hi: r = r - 360; if r < lo: r = r + 360 }, every step rounded. Its
-// work grows with |r| / 360, and from 2^56 on the steps are no longer exact
-// (they round to 352, 384, 256 or 512 by binade), so a shortcut by fmod would
-// not give the same result. The code below follows the same sequence of
-// rounded values, but passes over runs of equal steps in one operation: within
-// one binade of r every step rounds alike (in the binade of ulp 16 the step
-// 360 is a tie and alternates once, 368 then 352 for ever), so n steps are one
-// exact subtraction of n * step. That bounds the work by a few iterations per
-// binade.
-
-struct Steps {
-    double value;
-    bool stuck; // a step of 360 no longer changes value
-};
-
-// Pass over a run of equal downward steps from x (x > h, |x| >= 4096, x
-// finite), stopping safely before h and before the edge of x's binade.
-double skip_equal_steps_down(double x, double h) noexcept
-{
-    const double y1 = x - kTurn;
-    const double y2 = y1 - kTurn;
-    const double step = x - y1; // exact: x and y1 are within a factor of 2
-    if (step == 0.0 || y1 - y2 != step) {
-        return x; // stuck at the next step, or the tie of the ulp-16 binade not settled
-    }
-    const double mag = std::fabs(x);
-    int e = 0;
-    std::frexp(mag, &e); // mag in [2^(e-1), 2^e)
-    const double lower = std::ldexp(1.0, e - 1);
-    // Room left in the binade in the direction of the steps (exact by
-    // Sterbenz), less two turns so that every step skipped stays inside it.
-    const double room = (x > 0.0 ? mag - lower : 2.0 * lower - mag) - 2.0 * kTurn;
-    if (!(room > 0.0)) {
-        return x;
-    }
-    // Margins of a few steps absorb the rounding of the two quotients.
-    const double inBinade = std::floor(room / step) - 3.0;
-    const double aboveLimit = std::floor((x - h) / step * (1.0 - 0x1p-50)) - 4.0;
-    const double n = inBinade < aboveLimit ? inBinade : aboveLimit;
-    if (!(n >= 2.0)) {
-        return x;
-    }
-    // n * step < room and x - n * step lie in x's binade on the lattice of its
-    // ulp: both are exact.
-    return x - n * step;
-}
-
-// The downward steps from x > h until the value is not above h.
-Steps step_down(double x, double h) noexcept
-{
-    for (;;) {
-        const double y = x - kTurn;
-        if (y == x) {
-            return {x, true};
-        }
-        x = y;
-        if (!(x > h)) {
-            return {x, false};
-        }
-        if (std::fabs(x) >= 4096.0) {
-            x = skip_equal_steps_down(x, h);
-        }
-    }
-}
-
-// An exact zero reached by steps is +0 (x + 360 = 0 rounds to +0), whichever
-// direction it came from; a mirrored result would carry the other sign.
-double positive_zero(double v) noexcept
-{
-    return v == 0.0 ? 0.0 : v;
-}
-
-// The upward steps from x < l: the mirror image (rounding to nearest is
-// symmetric in sign, so fl(x + 360) = -fl(-x - 360), but for the sign of an
-// exact zero).
-Steps step_up(double x, double l) noexcept
-{
-    const Steps s = step_down(-x, -l);
-    return {positive_zero(-s.value), s.stuck};
-}
-
-std::int64_t floor_div(std::int64_t a, std::int64_t b) noexcept
-{
-    std::int64_t q = a / b;
-    if ((a % b) != 0 && ((a % b) < 0) != (b < 0)) {
-        --q;
-    }
-    return q;
-}
-
-// Largest x - 360k not above h, exactly, rounded once to a double. x is an
-// integer (|x| > 2^62, where a step no longer changes it), h is finite.
-double reduce_down(double x, double h) noexcept
-{
-    const auto fx = static_cast<std::int64_t>(std::fmod(x, kTurn)); // exact, |fx| < 360
-    if (std::fabs(h) < 0x1p62) {
-        // The result is an integer, so "not above h" is "not above floor(h)".
-        const auto H = static_cast<std::int64_t>(std::floor(h));
-        return static_cast<double>(fx + 360 * floor_div(H - fx, 360));
-    }
-    // h is an integer as well: the result is h - ((h - x) mod 360).
-    const auto fh = static_cast<std::int64_t>(std::fmod(h, kTurn));
-    std::int64_t g = (fh - fx) % 360;
-    if (g < 0) {
-        g += 360;
-    }
-    return h - static_cast<double>(g);
-}
-
-double reduce_up(double x, double l) noexcept
-{
-    return positive_zero(-reduce_down(-x, -l));
-}
-
-// The stepping itself, near the window. A window narrower than a turn that
-// lies between two turns of r makes the values repeat; Brent's cycle test
-// finds that, and the cap bounds the work whatever happens.
-double settle(double r, double hi, double lo) noexcept
-{
-    double saved = r;
-    long power = 1;
-    long length = 0;
-    for (int i = 0; i < 4096; ++i) {
-        if (!(r > hi) && !(r < lo)) {
-            return r;
-        }
-        if (r > hi) {
-            r = r - kTurn;
-        }
-        if (r < lo) {
-            r = r + kTurn;
-        }
-        if (r == saved) {
-            return nan_value(); // the steps repeat for ever
-        }
-        if (++length == power) {
-            saved = r;
-            power *= 2;
-            length = 0;
-        }
-    }
-    return nan_value();
-}
-
-double norm_phase_far(double r, double hi, double lo) noexcept
-{
-    if (lo > hi) {
-        return nan_value(); // every angle is above or below: no turn ends it
-    }
-    if (std::isinf(r)) {
-        return nan_value();
-    }
-    if (r > hi) {
-        const Steps s = step_down(r, hi);
-        if (s.stuck) {
-            if (std::isinf(hi)) {
-                return nan_value(); // hi is -inf: no turn gets below it
-            }
-            const double v = reduce_down(s.value, hi);
-            return v < lo ? nan_value() : v;
-        }
-        r = s.value;
-        if (r < lo) {
-            r = r + kTurn; // the second test of the same step
-        }
-    } else {
-        const Steps s = step_up(r, lo);
-        if (s.stuck) {
-            if (std::isinf(lo)) {
-                return nan_value();
-            }
-            const double v = reduce_up(s.value, lo);
-            return v > hi ? nan_value() : v;
-        }
-        r = s.value;
-    }
-    return settle(r, hi, lo);
-}
-
-inline double norm_phase(double pha, double hi, double lo) noexcept
-{
-    if (!(pha > hi) && !(pha < lo)) {
-        return pha; // in the window (or NaN)
-    }
-    return norm_phase_far(pha, hi, lo);
-}
+using krevlin::detail::norm_phase;
+using krevlin::detail::norm_phase_far;
 
 double phase_deg(double offset_deg, double I, double Q) noexcept
 {
-    return norm_phase(offset_deg + vector_phase(I, Q) * 180.0 / kPi, 180.0, -180.0);
+    return norm_phase(offset_deg + krevlin::detail::degrees_of(iq_phase(I, Q)), 180.0, -180.0);
 }
 
 // Amplitude and phase of one I/Q sample, as defined.
@@ -272,23 +54,37 @@ inline void iq2ap_sample(std::int16_t i16, std::int16_t q16, double ampScale, do
     *pha_deg = phase_deg(phaOffset_deg, I, Q);
 }
 
-// Amplitude and phase of RF waveforms: the loop once for the baseline
-// instruction set and once for AVX2 (see detail/iq2ap_kernel.inc).
-namespace iq2ap_baseline {
-#define KREVLIN_IQ2AP_LANES 2
-#include "detail/iq2ap_kernel.inc"
-#undef KREVLIN_IQ2AP_LANES
-} // namespace iq2ap_baseline
+// What the amplitude/phase loop takes from this file (detail/iq2ap_kernel.inc):
+// the quadrant constants, the reduction of a phase outside the window and the
+// definition for one sample.
+struct Iq2apRules {
+    static constexpr double pi = kPi;
+    static constexpr double halfPi = kHalfPi;
+    static double far_phase(double deg) noexcept { return norm_phase_far(deg, 180.0, -180.0); }
+    static void sample(std::int16_t i16, std::int16_t q16, double ampScale, double phaOffset_deg,
+                       double *amp, double *pha_deg) noexcept
+    {
+        iq2ap_sample(i16, q16, ampScale, phaOffset_deg, amp, pha_deg);
+    }
+};
 
-#if KREVLIN_HAVE_AVX2_KERNELS
-KREVLIN_AVX2_BEGIN
-namespace iq2ap_avx2 {
-#define KREVLIN_IQ2AP_LANES 4
-#include "detail/iq2ap_kernel.inc"
-#undef KREVLIN_IQ2AP_LANES
-} // namespace iq2ap_avx2
-KREVLIN_AVX2_END
+} // namespace
+
+// Amplitude and phase of RF waveforms: the loop once for each instruction set
+// of its table (see detail/iq2ap_kernel.inc).
+#define KREVLIN_KERNEL "detail/iq2ap_kernel.inc"
+#define KREVLIN_KERNEL_AVX2 KREVLIN_KERNEL
+#include "detail/kernel_variants.h"
+
+namespace {
+
+constexpr krevlin::detail::Variant<krevlin::detail::Iq2apKernel> kIq2apRows[] = {
+    {krevlin::detail::Isa::baseline, {iq2ap_baseline::iq2ap<Iq2apRules>}},
+#if KREVLIN_X86_VARIANTS
+    {krevlin::detail::Isa::avx2, {iq2ap_avx2::iq2ap<Iq2apRules>}},
 #endif
+};
+static_assert(krevlin::detail::rows_in_order(kIq2apRows), "the baseline first, then wider sets");
 
 // ---------------------------------------------------------------------------
 // Averaging window: formed by the record's shared rule (detail/rf_waveform.h).
@@ -302,23 +98,27 @@ std::int16_t window_mean(const std::int16_t *data, const Window &w) noexcept
     return w.length > 0 ? MATHLIB_avg_short(data + w.start, w.length) : std::int16_t(0);
 }
 
+} // namespace
+
 // ---------------------------------------------------------------------------
-// Windowed demodulation: the loop once for the baseline instruction set and
-// once for AVX2 (see detail/demod_kernel.inc); both give the same bits.
+// Windowed demodulation: the loop once for each instruction set of its table
+// (see detail/demod_kernel.inc and detail/demod_avx2.inc); all give the same
+// bits.
+#define KREVLIN_KERNEL "detail/demod_kernel.inc"
+#define KREVLIN_KERNEL_AVX2 "detail/demod_avx2.inc"
+#include "detail/kernel_variants.h"
 
-namespace demod_baseline {
-#define KREVLIN_DEMOD_LANES 2
-#include "detail/demod_kernel.inc"
-#undef KREVLIN_DEMOD_LANES
-} // namespace demod_baseline
+namespace {
 
-#if KREVLIN_HAVE_AVX2_KERNELS
-KREVLIN_AVX2_BEGIN
-namespace demod_avx2 {
-#include "detail/demod_avx2.inc"
-} // namespace demod_avx2
-KREVLIN_AVX2_END
+constexpr krevlin::detail::Variant<krevlin::detail::DemodKernel> kDemodRows[] = {
+    {krevlin::detail::Isa::baseline,
+     {demod_baseline::demodulate<std::int16_t>, demod_baseline::demodulate<double>}},
+#if KREVLIN_X86_VARIANTS
+    {krevlin::detail::Isa::avx2,
+     {demod_avx2::demodulate<std::int16_t>, demod_avx2::demodulate<double>}},
 #endif
+};
+static_assert(krevlin::detail::rows_in_order(kDemodRows), "the baseline first, then wider sets");
 
 // Halved differences of two samples: |difference| <= 65535, so the halves,
 // truncated toward zero, always fit 16 bits.
@@ -338,13 +138,16 @@ int clamp_count(int pointNum) noexcept
 namespace krevlin {
 namespace detail {
 
+const VariantTable<DemodKernel> kDemodVariants{kDemodRows};
+const VariantTable<Iq2apKernel> kIq2apVariants{kIq2apRows};
+
 namespace {
 
 // The 14 coefficients, recomputed on every call, and those of the 56 sample
-// positions of a block (every block starts at the same one), then the loop.
-template <class Out>
-void demod_dispatch(Isa isa, const std::int16_t *raw, int pointNum, int demodIdCur, Out *outI,
-                    Out *outQ) noexcept
+// positions of a block (every block starts at the same one).
+constexpr int kBlock = 4 * kPeriod;
+
+void demod_coefficients(int demodIdCur, double *coefI, double *coefQ) noexcept
 {
     double cs[kPeriod];
     double sn[kPeriod];
@@ -352,50 +155,31 @@ void demod_dispatch(Isa isa, const std::int16_t *raw, int pointNum, int demodIdC
         cs[k] = std::cos(static_cast<double>(k) * kPhaStep);
         sn[k] = std::sin(static_cast<double>(k) * kPhaStep);
     }
-    constexpr int kBlock = 4 * kPeriod;
     const int first = demodIdCur % kPeriod;
-    double coefI[kBlock];
-    double coefQ[kBlock];
     for (int j = 0; j < kBlock; ++j) {
         coefI[j] = cs[(first + j) % kPeriod];
         coefQ[j] = sn[(first + j) % kPeriod];
     }
-#if KREVLIN_HAVE_AVX2_KERNELS
-    if (isa == Isa::avx2) {
-        demod_avx2::demodulate(raw, pointNum, coefI, coefQ, outI, outQ);
-        return;
-    }
-#endif
-    static_cast<void>(isa);
-    demod_baseline::demodulate(raw, pointNum, coefI, coefQ, outI, outQ);
 }
 
 } // namespace
 
-void rf_demod(Isa isa, const std::int16_t *raw, int pointNum, int demodIdCur, std::int16_t *outI,
-              std::int16_t *outQ) noexcept
+void rf_demod(const DemodKernel &kernel, const std::int16_t *raw, int pointNum, int demodIdCur,
+              std::int16_t *outI, std::int16_t *outQ) noexcept
 {
-    demod_dispatch(isa, raw, pointNum, demodIdCur, outI, outQ);
+    double coefI[kBlock];
+    double coefQ[kBlock];
+    demod_coefficients(demodIdCur, coefI, coefQ);
+    kernel.outputs(raw, pointNum, coefI, coefQ, outI, outQ);
 }
 
-void rf_demod_differences(Isa isa, const std::int16_t *raw, int pointNum, int demodIdCur,
-                          double *outI, double *outQ) noexcept
+void rf_demod_differences(const DemodKernel &kernel, const std::int16_t *raw, int pointNum,
+                          int demodIdCur, double *outI, double *outQ) noexcept
 {
-    demod_dispatch(isa, raw, pointNum, demodIdCur, outI, outQ);
-}
-
-void rf_iq2ap(Isa isa, const std::int16_t *wfI, const std::int16_t *wfQ, int count,
-              const volatile double *ampScale, const volatile double *phaOffset_deg, double *wfAmp,
-              double *wfPha_deg) noexcept
-{
-#if KREVLIN_HAVE_AVX2_KERNELS
-    if (isa == Isa::avx2) {
-        iq2ap_avx2::iq2ap(wfI, wfQ, count, ampScale, phaOffset_deg, wfAmp, wfPha_deg);
-        return;
-    }
-#endif
-    static_cast<void>(isa);
-    iq2ap_baseline::iq2ap(wfI, wfQ, count, ampScale, phaOffset_deg, wfAmp, wfPha_deg);
+    double coefI[kBlock];
+    double coefQ[kBlock];
+    demod_coefficients(demodIdCur, coefI, coefQ);
+    kernel.differences(raw, pointNum, coefI, coefQ, outI, outQ);
 }
 
 } // namespace detail
@@ -405,7 +189,7 @@ extern "C" {
 
 double ORVIK_vectorPha_rad_norm(double I, double Q) noexcept
 {
-    return vector_phase(I, Q);
+    return iq_phase(I, Q);
 }
 
 double ORVIK_normPha_deg(double pha_deg, double hiLimit, double loLimit) noexcept
@@ -471,8 +255,9 @@ int ORVIK_RFWaveformIQ2AP(ORVIK_struc_RFWaveform *wf) noexcept
     const int count = clamp_count(wf->pointNum);
     if (count > 0) {
         // ampScale and phaOffset_deg are volatile: read for every sample.
-        krevlin::detail::rf_iq2ap(krevlin::detail::best_isa(), wf->wfI, wf->wfQ, count,
-                                  &wf->ampScale, &wf->phaOffset_deg, wf->wfAmp, wf->wfPha_deg);
+        krevlin::detail::kIq2apVariants.pick().iq2ap(wf->wfI, wf->wfQ, count, &wf->ampScale,
+                                                     &wf->phaOffset_deg, wf->wfAmp,
+                                                     wf->wfPha_deg);
     }
     return 0;
 }
@@ -537,8 +322,8 @@ int ORVIK_rfDemod(const int16_t *rawDataBuf, int pointNum, int demodIdCur, int16
         demodIdCur < 0) {
         return -1;
     }
-    krevlin::detail::rf_demod(krevlin::detail::best_isa(), rawDataBuf, pointNum, demodIdCur,
-                              IOutBuf, QOutBuf);
+    krevlin::detail::rf_demod(krevlin::detail::kDemodVariants.pick(), rawDataBuf, pointNum,
+                              demodIdCur, IOutBuf, QOutBuf);
     return 0;
 }
 

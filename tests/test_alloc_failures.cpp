@@ -14,6 +14,8 @@
  */
 #include "DSP_filtering.h"
 #include "DSP_required_interface.h"
+#include "KREV_calib.h"
+#include "KREV_cavity.h"
 #include "KREV_checks.h"
 #include "KREV_fitting.h"
 #include "KREV_signalProcess.h"
@@ -429,11 +431,16 @@ AllocRow poly_fit(const char *name, int pointNum, int polyOrder, long callocs)
     return {name, callocs, [=](long k) {
                 const Vec x = poly_x(pointNum);
                 const Vec y = poly_y(pointNum);
-                Vec P(static_cast<std::size_t>(polyOrder + 3), kGuard);
+                // A guard on each side of the polyOrder + 1 coefficients.
+                const std::size_t size = static_cast<std::size_t>(polyOrder) + 3;
+                Vec P(size, kGuard);
                 const int status = MATH_poly_fit(x.data(), y.data(), pointNum, polyOrder,
                                                  P.data() + 1);
-                EXPECT_EQ(P.front(), kGuard);
-                EXPECT_EQ(P.back(), kGuard);
+                // (at(): checked reads, so that GCC at -O3 does not see a
+                // possibly empty vector read through a null pointer)
+                const double before = P.at(0), after = P.at(size - 1);
+                EXPECT_EQ(before, kGuard);
+                EXPECT_EQ(after, kGuard);
                 if (k == 0) {
                     ASSERT_EQ(status, 0);
                     EXPECT_NE(P[1], kGuard);
@@ -794,10 +801,13 @@ AllocRow krev_poly_fit_stable(const char *name, int pointNum, int order)
                     x.push_back(i);
                     y.push_back(1.0 + i + i * i);
                 }
-                Vec P(static_cast<std::size_t>(order) + 2, kGuard);
+                // The order + 1 coefficients and a guard after them.
+                const std::size_t size = static_cast<std::size_t>(order) + 2;
+                Vec P(size, kGuard);
                 const int status = KREV_poly_fit_stable(x.data(), y.data(), pointNum, order,
                                                         P.data());
-                EXPECT_EQ(P.back(), kGuard);
+                const double after = P.at(size - 1); // checked, as above
+                EXPECT_EQ(after, kGuard);
                 if (k == 0) {
                     ASSERT_EQ(status, 0);
                     EXPECT_NEAR(P[0], 1.0, 1e-13);
@@ -821,6 +831,55 @@ AllocRow krev_circles_and_quality()
                 ASSERT_EQ(KREV_fit_circle_hyper(mI, mQ, 8, r), 0);
                 ASSERT_EQ(KREV_fit_circle_geometric(mI, mQ, 8, r, 20, 1e-12, cov, &it), 0);
                 ASSERT_EQ(KREV_calibIQMod_quality(sI, sQ, mI, mQ, 8, &q[0], &q[1], &q[2]), 0);
+            }};
+}
+
+// The update's fit is the specified one: its callocs, and on any failure the
+// whole record left as it was.
+AllocRow calib_update()
+{
+    return {"KREV_calibIQMod_update", 6, [](long k) {
+                std::unique_ptr<ORVIK_struc_calibIQMod> r(new ORVIK_struc_calibIQMod());
+                std::memset(r.get(), 0, sizeof *r);
+                r->pno = 8;
+                modulator_points(r->dataIn_I, r->dataIn_Q, r->dataOut_I, r->dataOut_Q, 8);
+                r->corr_a11_old = 1.0;
+                r->corr_a22_old = 1.0;
+                r->int_ki = 0.5;
+                r->corr_a11 = 0.25;
+                std::unique_ptr<ORVIK_struc_calibIQMod> before(new ORVIK_struc_calibIQMod(*r));
+                const int status = KREV_calibIQMod_update(r.get(), 1.0);
+                if (k == 0) {
+                    ASSERT_EQ(status, 0);
+                    EXPECT_NEAR(r->int_ki, 0.9, 1e-13);
+                } else {
+                    EXPECT_EQ(status, -1);
+                    EXPECT_EQ(std::memcmp(r.get(), before.get(), sizeof *r), 0);
+                }
+            }};
+}
+
+// The cavity diagnostics allocate nothing.
+AllocRow krev_cavity()
+{
+    return {"KREV_cavity", 0, [](long) {
+                Vec I(64), Q(64), fI(64, 1.0), fQ(64, 0.0), d(64), h(64), abcd(8);
+                for (int k = 0; k < 64; ++k) {
+                    I[k] = 2.0 * (1.0 - std::exp(-0.01 * k)) * std::cos(0.003 * k);
+                    Q[k] = 2.0 * (1.0 - std::exp(-0.01 * k)) * std::sin(0.003 * k);
+                }
+                double fh, df, A, ph, K, d0;
+                ASSERT_EQ(KREV_cavity_decay_fit(I.data() + 32, Q.data() + 32, 32, 1e-6, &fh, &df, &A,
+                                                &ph, &fh, &df),
+                          0);
+                ASSERT_EQ(KREV_cavity_detuning(I.data(), Q.data(), fI.data(), fQ.data(), 64, 1e-6, 3,
+                                               0.0, h.data(), d.data()),
+                          0);
+                ASSERT_EQ(KREV_cavity_lfd_fit(I.data(), d.data(), 64, &K, &d0), 0);
+                ASSERT_EQ(KREV_cavity_calib_fwd_refl(I.data(), Q.data(), fI.data(), fQ.data(),
+                                                     Q.data(), I.data(), 64, 1e-6, 3, 1600.0, 480.0,
+                                                     abcd.data()),
+                          0);
             }};
 }
 
@@ -872,6 +931,8 @@ std::vector<AllocRow> table()
         mea_derivative(),
         calib_fit(),
         calib_apply(),
+        calib_update(),
+        krev_cavity(),
         krev_poly_fit_stable("KREV_poly_fit_stable_square", 3, 2),
         krev_poly_fit_stable("KREV_poly_fit_stable_least_squares", 6, 2),
         krev_circles_and_quality(),

@@ -9,9 +9,10 @@
  * the statistics as index-order sums, the LU decomposition column by column
  * through the element functions, the substitutions, the normal equations as
  * a triple loop, and the calibration and circle fit on top of those. Every
- * variant of a loop that the processor can run (baseline and AVX2) is held to
- * the plain form on random data of many lengths, around every block and
- * vector width the loops use; the exported functions too.
+ * row of a kernel's table of variants (detail/cpu_dispatch.h) that the
+ * processor can run is held to the plain form on random data of many
+ * lengths, around every block and vector width the loops use, so a new row
+ * is tested as soon as it is in its table; the exported functions too.
  */
 #include "DSP_filtering.h"
 #include "MATH_linear_equations.h"
@@ -27,6 +28,7 @@
 #include "detail/signal_kernels.h"
 
 #include "alloc_fail.h"
+#include "reference.h"
 #include "test_util.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +38,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <random>
@@ -45,32 +48,33 @@
 namespace {
 
 using krevlin::detail::Isa;
+using krevlin::detail::isa_name;
+using krevlin::detail::isa_supported;
+using krevlin::detail::Variant;
+using krevlin::detail::VariantTable;
 
 constexpr double kPi = 3.141592653589793;
 
 // Lengths: the short ones, around every block and vector width the loops use
-// (vectors of 2 and 4, demodulation blocks of 56, amplitude/phase chunks of
-// 64, filter blocks of 16 and 32 outputs), and long ones.
+// (vectors of 2, 4 and 8, demodulation blocks of 56, amplitude/phase chunks
+// of 64, filter blocks of 16, 32 and 64 outputs), and long ones.
 const std::vector<int> kLengths = {0,   1,   2,   3,   4,   5,    6,    7,    8,    9,    13,
                                    14,  15,  16,  17,  27,  28,   29,   31,   32,   33,   47,
                                    48,  49,  55,  56,  57,  63,   64,   65,   111,  112,  113,
                                    127, 128, 129, 167, 168, 169,  191,  192,  193,  255,  256,
                                    257, 1000, 4095, 4096, 4097, 65535, 65536};
 
-std::vector<Isa> available_isas()
+// The rows of a kernel's table that this processor can run.
+template <class Entry>
+std::vector<const Variant<Entry> *> runnable(const VariantTable<Entry> &table)
 {
-    std::vector<Isa> isas;
-    for (Isa isa : {Isa::baseline, Isa::avx2}) {
-        if (krevlin::detail::isa_available(isa)) {
-            isas.push_back(isa);
+    std::vector<const Variant<Entry> *> rows;
+    for (const Variant<Entry> &row : table) {
+        if (isa_supported(row.isa)) {
+            rows.push_back(&row);
         }
     }
-    return isas;
-}
-
-const char *isa_name(Isa isa)
-{
-    return isa == Isa::avx2 ? "avx2" : "baseline";
+    return rows;
 }
 
 // Random 16-bit samples over the whole range, with runs of the extremes and
@@ -93,60 +97,19 @@ bool same_bits(double a, double b)
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-// The 16-bit rule: truncate toward zero; outside -32768..32767 (and NaN): -32768.
-std::int16_t plain_to_short(double v)
-{
-    if (v > -32769.0 && v < 32768.0) {
-        return static_cast<std::int16_t>(static_cast<int>(v));
-    }
-    return INT16_MIN;
-}
+// The 16-bit rule (reference.h).
+constexpr auto plain_to_short = krevref::to_short;
 
 // ---------------------------------------------------------------------------
 // Windowed demodulation, as defined: running sums and delay lines of 15.
 
-// The differences of the running sums before their conversion (dI, dQ, may
-// be null) and the 16-bit outputs (outI, outQ, may be null).
+// The literal form of reference.h: the 16-bit outputs (outI, outQ) and the
+// differences before their conversion (dI, dQ); each may be null.
 void plain_demod(const std::int16_t *raw, int pointNum, int demodIdCur, std::int16_t *outI,
                  std::int16_t *outQ, double *dI = nullptr, double *dQ = nullptr)
 {
-    const double step = 1.3463968515384828;
-    double var_cs[14];
-    double var_sn[14];
-    for (int k = 0; k < 14; ++k) {
-        var_cs[k] = std::cos(k * step);
-        var_sn[k] = std::sin(k * step);
-    }
-    double var_pipeI[15] = {};
-    double var_pipeQ[15] = {};
-    double var_accI = 0.0;
-    double var_accQ = 0.0;
-    int var_index = demodIdCur % 14;
-    for (int i = 0; i < pointNum; ++i) {
-        const double x = raw[i];
-        var_accI = var_accI + 2 * x * var_cs[var_index] / 14;
-        var_accQ = var_accQ + 2 * x * var_sn[var_index] / 14;
-        for (int j = 14; j >= 1; --j) {
-            var_pipeI[j] = var_pipeI[j - 1];
-            var_pipeQ[j] = var_pipeQ[j - 1];
-        }
-        var_pipeI[0] = var_accI;
-        var_pipeQ[0] = var_accQ;
-        var_index = var_index + 1;
-        if (var_index == 14) {
-            var_index = 0;
-        }
-        if (dI != nullptr) {
-            dI[i] = var_accI - var_pipeI[14];
-            dQ[i] = var_accQ - var_pipeQ[14];
-        }
-        if (outI != nullptr) {
-            outI[i] = plain_to_short(var_accI - var_pipeI[14]);
-            outQ[i] = plain_to_short(var_accQ - var_pipeQ[14]);
-        }
-    }
+    krevref::demod_3_14(raw, pointNum, demodIdCur, outI, outQ, dI, dQ);
 }
-
 
 // ---------------------------------------------------------------------------
 // Amplitude and phase, one sample at a time.
@@ -195,29 +158,9 @@ void plain_iq2ap(const std::int16_t *wfI, const std::int16_t *wfQ, int count, do
 // ---------------------------------------------------------------------------
 // FIR filters, one output at a time.
 
-void plain_fir_forward(const double *x, const double *c, double *y, int n, int t)
-{
-    const int h = t / 2;
-    for (int i = t - 1; i < n; ++i) {
-        double sum = 0.0;
-        for (int j = 0; j < t; ++j) {
-            sum = sum + c[j] * x[i - j];
-        }
-        y[i - h] = sum;
-    }
-}
-
-void plain_fir_inverse(const double *x, const double *c, double *y, int n, int t)
-{
-    const int h = t / 2;
-    for (int m = n - t; m >= 0; --m) {
-        double sum = 0.0;
-        for (int j = 0; j < t; ++j) {
-            sum = sum + c[j] * x[m + j];
-        }
-        y[m + h] = sum;
-    }
-}
+// The literal forms of reference.h.
+constexpr auto plain_fir_forward = krevref::fir_forward;
+constexpr auto plain_fir_inverse = krevref::fir_inverse;
 
 // ---------------------------------------------------------------------------
 // Typed statistics, index-order sums in double.
@@ -518,7 +461,8 @@ void plain_fit_cos(const double *pha_deg, const double *value, int pno, double *
 TEST(BitIdentity, WindowedDemodulatorEveryVariantAndLength)
 {
     const auto raw = random_shorts(65536 + 8, 11);
-    for (Isa isa : available_isas()) {
+    for (const auto *row : runnable(krevlin::detail::kDemodVariants)) {
+        const char *isa = isa_name(row->isa);
         for (int n : kLengths) {
             if (n == 0) {
                 continue; // refused before any loop runs (below)
@@ -529,9 +473,9 @@ TEST(BitIdentity, WindowedDemodulatorEveryVariantAndLength)
                 std::vector<std::int16_t> gotI(wantI);
                 std::vector<std::int16_t> gotQ(wantI);
                 plain_demod(raw.data(), n, id, wantI.data(), wantQ.data());
-                krevlin::detail::rf_demod(isa, raw.data(), n, id, gotI.data(), gotQ.data());
-                ASSERT_EQ(gotI, wantI) << isa_name(isa) << " n=" << n << " id=" << id;
-                ASSERT_EQ(gotQ, wantQ) << isa_name(isa) << " n=" << n << " id=" << id;
+                krevlin::detail::rf_demod(row->entry, raw.data(), n, id, gotI.data(), gotQ.data());
+                ASSERT_EQ(gotI, wantI) << isa << " n=" << n << " id=" << id;
+                ASSERT_EQ(gotQ, wantQ) << isa << " n=" << n << " id=" << id;
                 // The running sums themselves, bit for bit: a 16-bit output
                 // would hide a difference in the last place.
                 std::vector<double> wantDI(static_cast<std::size_t>(n) + 4, krevtest::kGuard);
@@ -539,12 +483,12 @@ TEST(BitIdentity, WindowedDemodulatorEveryVariantAndLength)
                 std::vector<double> gotDI(wantDI);
                 std::vector<double> gotDQ(wantDI);
                 plain_demod(raw.data(), n, id, nullptr, nullptr, wantDI.data(), wantDQ.data());
-                krevlin::detail::rf_demod_differences(isa, raw.data(), n, id, gotDI.data(),
-                                                      gotDQ.data());
+                krevlin::detail::rf_demod_differences(row->entry, raw.data(), n, id,
+                                                      gotDI.data(), gotDQ.data());
                 ASSERT_EQ(0, std::memcmp(gotDI.data(), wantDI.data(), wantDI.size() * 8))
-                    << isa_name(isa) << " n=" << n << " id=" << id;
+                    << isa << " n=" << n << " id=" << id;
                 ASSERT_EQ(0, std::memcmp(gotDQ.data(), wantDQ.data(), wantDQ.size() * 8))
-                    << isa_name(isa) << " n=" << n << " id=" << id;
+                    << isa << " n=" << n << " id=" << id;
             }
         }
     }
@@ -600,7 +544,8 @@ TEST(BitIdentity, AmplitudePhaseEveryVariantAndLength)
     };
     const Settings settings[] = {{1.0, 0.0}, {1.0 / 20000.0, 12.5}, {-2.5, 179.75}, {0.0, -350.0},
                                  {3.0, 725.0}};
-    for (Isa isa : available_isas()) {
+    for (const auto *row : runnable(krevlin::detail::kIq2apVariants)) {
+        const char *isa = isa_name(row->isa);
         for (int n : kLengths) {
             for (const Settings &st : settings) {
                 const std::size_t len = static_cast<std::size_t>(n) + 2;
@@ -613,14 +558,14 @@ TEST(BitIdentity, AmplitudePhaseEveryVariantAndLength)
                 const volatile double scale = st.scale;
                 const volatile double offset = st.offset;
                 if (n > 0) {
-                    krevlin::detail::rf_iq2ap(isa, I.data(), Q.data(), n, &scale, &offset,
-                                              gotA.data(), gotP.data());
+                    row->entry.iq2ap(I.data(), Q.data(), n, &scale, &offset, gotA.data(),
+                                     gotP.data());
                 }
                 for (std::size_t i = 0; i < len; ++i) {
                     ASSERT_TRUE(same_bits(gotA[i], wantA[i]))
-                        << isa_name(isa) << " n=" << n << " i=" << i;
+                        << isa << " n=" << n << " i=" << i;
                     ASSERT_TRUE(same_bits(gotP[i], wantP[i]))
-                        << isa_name(isa) << " n=" << n << " i=" << i;
+                        << isa << " n=" << n << " i=" << i;
                 }
             }
         }
@@ -682,16 +627,17 @@ TEST(BitIdentity, FirFiltersEveryVariantTapCountAndLength)
     x[777] = std::numeric_limits<double>::quiet_NaN();
     x[2000] = 1e300;
     x[2001] = -1e300;
-    for (Isa isa : available_isas()) {
+    for (const auto *row : runnable(krevlin::detail::kFirVariants)) {
+        const char *isa = isa_name(row->isa);
         for (int t : {1, 2, 3, 7, 8, 15, 16, 17, 31, 32, 33}) {
             const auto c = krevtest::random_doubles(static_cast<std::size_t>(t), -1.0, 1.0,
                                                     static_cast<std::uint32_t>(t));
             std::vector<int> lengths;
-            for (int n = t; n <= t + 72; ++n) {
-                lengths.push_back(n); // every remainder of blocks of 16 and 32 outputs
+            for (int n = t; n <= t + 136; ++n) {
+                lengths.push_back(n); // every remainder of blocks of 16, 32 and 64 outputs
             }
             for (int n : kLengths) {
-                if (n > t + 72) {
+                if (n > t + 136) {
                     lengths.push_back(n);
                 }
             }
@@ -702,13 +648,13 @@ TEST(BitIdentity, FirFiltersEveryVariantTapCountAndLength)
                     std::vector<double> got(len, krevtest::kGuard);
                     if (forward) {
                         plain_fir_forward(x.data(), c.data(), want.data(), n, t);
-                        krevlin::detail::fir_forward(isa, x.data(), c.data(), got.data(), n, t);
+                        row->entry.forward(x.data(), c.data(), got.data(), n, t);
                     } else {
                         plain_fir_inverse(x.data(), c.data(), want.data(), n, t);
-                        krevlin::detail::fir_inverse(isa, x.data(), c.data(), got.data(), n, t);
+                        row->entry.inverse(x.data(), c.data(), got.data(), n, t);
                     }
                     ASSERT_EQ(0, std::memcmp(got.data(), want.data(), len * sizeof(double)))
-                        << isa_name(isa) << (forward ? " forward" : " inverse") << " t=" << t
+                        << isa << (forward ? " forward" : " inverse") << " t=" << t
                         << " n=" << n;
                 }
             }
@@ -921,13 +867,15 @@ TEST(BitIdentity, LuDecompositionAndSquareSolveBothOrders)
             MATH_DATA_MATRIX P{n, n, order, pa.data()};
             std::vector<int> pperm(static_cast<std::size_t>(n), -1);
             const int plainStatus = plain_lu(&P, pperm.data());
-            for (Isa isa : available_isas()) {
+            for (const auto *row : runnable(krevlin::detail::kLuVariants)) {
+                const char *isa = isa_name(row->isa);
                 std::copy(a.begin(), a.end(), fa.begin());
                 std::vector<int> fperm(static_cast<std::size_t>(n), -1);
-                ASSERT_EQ(krevlin::detail::lu_decomp(isa, &F, fperm.data()), plainStatus) << n;
-                ASSERT_EQ(fperm, pperm) << isa_name(isa) << " n=" << n << " order " << order;
+                ASSERT_EQ(krevlin::detail::lu_decomp(row->entry, &F, fperm.data()), plainStatus)
+                    << n;
+                ASSERT_EQ(fperm, pperm) << isa << " n=" << n << " order " << order;
                 ASSERT_EQ(0, std::memcmp(fa.data(), pa.data(), nn * sizeof(double)))
-                    << isa_name(isa) << " n=" << n << " order " << order;
+                    << isa << " n=" << n << " order " << order;
             }
             std::copy(a.begin(), a.end(), fa.begin());
             std::vector<int> eperm(static_cast<std::size_t>(n), -1);
@@ -1156,8 +1104,70 @@ TEST(BitIdentity, HotPathsMakeNoHeapAllocation)
 }
 
 // ===========================================================================
-// The wide variants are compiled without FMA: no instruction of the library
-// (linked into this executable) fuses a multiply and an add.
+// The dispatch: each exported function runs the row that pick() gives, the
+// kernel's widest row not wider than the widest instruction set the
+// processor supports.
+
+template <class Entry> const Entry *row_for(const VariantTable<Entry> &table, Isa isa)
+{
+    for (const Variant<Entry> &row : table) {
+        if (row.isa == isa) {
+            return &row.entry;
+        }
+    }
+    return nullptr;
+}
+
+template <class Entry> const Entry *expected_pick(const VariantTable<Entry> &table)
+{
+    Isa widest = Isa::baseline;
+    for (Isa isa : krevlin::detail::kIsas) {
+        if (isa_supported(isa)) {
+            widest = isa;
+        }
+    }
+    const Entry *best = nullptr;
+    for (const Variant<Entry> &row : table) {
+        if (static_cast<int>(row.isa) <= static_cast<int>(widest)) {
+            best = &row.entry;
+        }
+    }
+    return best;
+}
+
+TEST(BitIdentity, EveryKernelRunsItsWidestRowTheProcessorSupports)
+{
+    // Each instruction set extends the one before it.
+    EXPECT_TRUE(isa_supported(Isa::baseline));
+    for (std::size_t k = 1; k < std::size(krevlin::detail::kIsas); ++k) {
+        if (isa_supported(krevlin::detail::kIsas[k])) {
+            EXPECT_TRUE(isa_supported(krevlin::detail::kIsas[k - 1]))
+                << isa_name(krevlin::detail::kIsas[k]);
+        }
+    }
+    EXPECT_EQ(&krevlin::detail::kFirVariants.pick(),
+              expected_pick(krevlin::detail::kFirVariants));
+    EXPECT_EQ(&krevlin::detail::kLuVariants.pick(),
+              expected_pick(krevlin::detail::kLuVariants));
+    EXPECT_EQ(&krevlin::detail::kDemodVariants.pick(),
+              expected_pick(krevlin::detail::kDemodVariants));
+    EXPECT_EQ(&krevlin::detail::kIq2apVariants.pick(),
+              expected_pick(krevlin::detail::kIq2apVariants));
+    // On an AVX-512 processor the FIR runs its AVX-512 row and a kernel
+    // without one (the LU steps) its AVX2 row.
+    if (isa_supported(Isa::avx512)) {
+        EXPECT_EQ(&krevlin::detail::kFirVariants.pick(),
+                  row_for(krevlin::detail::kFirVariants, Isa::avx512));
+        EXPECT_EQ(&krevlin::detail::kLuVariants.pick(),
+                  row_for(krevlin::detail::kLuVariants, Isa::avx2));
+    }
+}
+
+// ===========================================================================
+// No instruction of the library (linked into this executable) fuses a
+// multiply and an add: it is compiled with -ffp-contract=off, which is what
+// keeps the AVX-512 variants (AVX-512F has fused multiply-adds of its own, on
+// %zmm, %ymm and %xmm) as exact as the others.
 
 TEST(BitIdentity, NoFusedMultiplyAddInTheMachineCode)
 {

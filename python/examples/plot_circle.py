@@ -4,9 +4,13 @@
 Synthesises the I/Q response of a cavity as a noisy circle with one point in
 ten thrown outwards and two wild readings, fits it with outlier rejection
 (Orvik_common_fit_circle_opt) and, for comparison, without
-(Orvik_common_fit_circle), and plots both.
+(Orvik_common_fit_circle), and plots both; or fits the points of the CSV
+FILE given (columns --x and --y, by header name or number from 1).
 
-    /usr/bin/python3 python/examples/plot_circle.py [--output DIR] [--show]
+    /usr/bin/python3 python/examples/plot_circle.py [FILE] [--x COL] [--y COL]
+        [--unit UNIT] [--output DIR] [--show]
+
+For instance: plot_circle.py examples/data/circle.csv --unit counts
 """
 
 import os
@@ -32,10 +36,27 @@ def iq_cloud(seed=77):
     return np.concatenate([z, [3.2 + 2.6j, -2.9 + 2.2j]])
 
 
-def main(argv=None):
-    args, plt = _figure.parse_args(__doc__, argv)
+def options(ap):
+    ap.add_argument("--x", default="1", help="column of I (header name or number from 1)")
+    ap.add_argument("--y", default="2", help="column of Q")
+    ap.add_argument("--unit", default=None,
+                    help="unit of I and Q (default MV for the example's cloud, else counts)")
 
-    z = iq_cloud()
+
+def main(argv=None):
+    args, plt = _figure.parse_args(__doc__, argv, options)
+    fig = draw(args, plt)
+    return _figure.save(fig, args, plt, "circle.png")
+
+
+def draw(args, plt):
+    """The figure of the points (args.file, or the example's cloud)."""
+    if args.file is None:
+        z = iq_cloud()
+    else:
+        x, y = _figure.read_columns(args.file, (args.x, args.y))
+        z = x + 1j * y
+    unit = args.unit or ("MV" if args.file is None else "counts")
     robust = krevlin.fit_circle_robust(z, xerr=3.0, yerr=3.0, aerr=1.1, max_iteration=10)
     plain = krevlin.fit_circle(z)
 
@@ -52,12 +73,13 @@ def main(argv=None):
                 label="fit %s: centre (%.3f, %.3f), r %.3f" % (name, c.x0, c.y0, c.radius))
     ax.plot(robust.x0, robust.y0, "+", color="k", ms=10)
     ax.set_aspect("equal")
-    ax.set_xlabel("I")
-    ax.set_ylabel("Q")
+    ax.set_xlabel("I [%s]" % unit)
+    ax.set_ylabel("Q [%s]" % unit)
     ax.grid(alpha=0.3)
     ax.legend(loc="upper center", fontsize=8, bbox_to_anchor=(0.5, -0.1), ncol=1)
-    ax.set_title("Circle fit of an I/Q cloud (%d fits)" % robust.fits, fontsize=10)
-    return _figure.save(fig, args, plt, "circle.png")
+    ax.set_title("Circle fit of an I/Q cloud (%d of %d points kept)"
+                 % (robust.kept.sum(), robust.kept.size), fontsize=10)
+    return fig
 
 
 if __name__ == "__main__":

@@ -21,7 +21,7 @@ structures whose arrays read as numpy views). The shared object is found as
 ``krevlin.capi.LIBRARY_PATH`` says which one was loaded.
 """
 
-from . import capi, types
+from . import capi, cavity, types
 from ._library import LibraryNotFoundError
 from .calibration import (CalibrationStep, IQCorrection, IQDistortion, IQQuality,
                           calibrate_iq_modulator, fit_iq_distortion, iq_modulator_quality)
@@ -32,8 +32,9 @@ from .fits import (CIRCLE_METHODS, Circle, Cosine, GeometricCircle, RobustCircle
                    fit_cosine, poly_fit, poly_fit_index, poly_fit_stable, poly_val)
 from .types import (MATH_DATA_COMPLEX, MATH_DATA_MATRIX, MEMM_DATA_CIRCULAR_BUF,
                     ORVIK_struc_analogWaveform, ORVIK_struc_calibIQMod, ORVIK_struc_RFWaveform)
-from .waveform import (Acquisition, AnalogWaveform, Average, Demodulated, RFWaveform,
-                       averaging_window, demodulate, iq_to_amp_pha)
+from .waveform import (PULSE_DTYPE, Acquisition, AnalogWaveform, Average, Demodulated,
+                       PulseFigures, RFWaveform, Settings, averaging_window, demodulate,
+                       iq_to_amp_pha)
 
 # The version of the library loaded, which is the version of this package.
 __version__ = capi.KREV_version().decode("ascii")
@@ -41,7 +42,7 @@ __version__ = capi.KREV_version().decode("ascii")
 __all__ = [
     "capi", "types", "LibraryNotFoundError", "KrevlinError", "check", "meaning",
     "demodulate", "iq_to_amp_pha", "averaging_window", "RFWaveform", "AnalogWaveform",
-    "Demodulated", "Average", "Acquisition",
+    "Demodulated", "Average", "Acquisition", "Settings", "PulseFigures", "PULSE_DTYPE",
     "fit_iq_distortion", "calibrate_iq_modulator", "iq_modulator_quality", "IQCorrection",
     "IQDistortion", "IQQuality", "CalibrationStep",
     "fit_circle", "fit_circle_hyper", "fit_circle_geometric", "fit_circle_robust",

@@ -12,8 +12,12 @@ The shared object is looked for, in this order:
    checkout's build tree ``<checkout>/build/default/``, so that ``python/`` is
    usable straight from a build;
 4. the system's search path of the dynamic loader (``LD_LIBRARY_PATH``, the
-   ld.so cache, the default directories), as ``libKrevlin.so.1`` and through
-   ``ctypes.util.find_library("Krevlin")``.
+   ld.so cache, the default directories), as ``libKrevlin.so.1``;
+5. the library directory of an installed Krevlin as its pkg-config file says
+   (``pkg-config --variable=libdir krevlin``), so that a library installed by
+   ``cmake --install`` under a prefix (``/usr/local``, or another one named in
+   ``PKG_CONFIG_PATH``) loads before ``ldconfig`` has run, or without it;
+6. ``ctypes.util.find_library("Krevlin")``.
 
 When none loads, :class:`LibraryNotFoundError` lists every place tried and
 why it failed.
@@ -22,6 +26,7 @@ why it failed.
 import ctypes
 import ctypes.util
 import os
+import subprocess
 
 ENV_VAR = "KREVLIN_LIBRARY"
 SONAME = "libKrevlin.so.1"
@@ -37,8 +42,9 @@ class LibraryNotFoundError(OSError):
         lines = ["cannot load the Krevlin shared library (%s); tried:" % SONAME]
         lines += ["  - %s: %s" % (place, reason) for place, reason in self.tried]
         lines.append("set %s to the path of libKrevlin.so.1 (for instance "
-                     "build/default/libKrevlin.so.1 after './run test'), or install "
-                     "the library where the dynamic loader finds it" % ENV_VAR)
+                     "build/default/libKrevlin.so.1 after './run test'), install "
+                     "the library where the dynamic loader finds it, or name the "
+                     "folder of an installed krevlin.pc in PKG_CONFIG_PATH" % ENV_VAR)
         super().__init__("\n".join(lines))
 
 
@@ -55,6 +61,26 @@ def _try_file(path, tried):
 
 def _candidates_in(directory):
     return [os.path.join(directory, name) for name in _NAMES]
+
+
+def _pkg_config_libdir(tried):
+    """The libdir of krevlin.pc, or None (with the reason in ``tried``)."""
+    place = "pkg-config --variable=libdir krevlin"
+    try:
+        run = subprocess.run(["pkg-config", "--variable=libdir", "krevlin"],
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                             universal_newlines=True, timeout=30)
+    except (OSError, subprocess.SubprocessError) as exc:
+        tried.append((place, "pkg-config cannot be run: %s" % exc))
+        return None
+    libdir = run.stdout.strip()
+    if run.returncode != 0 or not libdir:
+        where = os.environ.get("PKG_CONFIG_PATH")
+        tried.append((place, "no krevlin.pc found%s" % (
+            " (PKG_CONFIG_PATH=%s)" % where if where else
+            " (PKG_CONFIG_PATH is not set)")))
+        return None
+    return libdir
 
 
 def load():
@@ -87,6 +113,14 @@ def load():
         return ctypes.CDLL(SONAME), "%s (system search path)" % SONAME
     except OSError as exc:
         tried.append(("%s on the system search path" % SONAME, str(exc)))
+
+    libdir = _pkg_config_libdir(tried)
+    if libdir is not None:
+        path = os.path.join(libdir, SONAME)
+        lib = _try_file(path, tried)
+        if lib is not None:
+            return lib, "%s (pkg-config)" % path
+
     found = ctypes.util.find_library("Krevlin")
     if found:
         try:

@@ -9,15 +9,22 @@ drive = C x setpoint + offset (:meth:`IQCorrection.apply`).
 """
 
 import math
-from typing import NamedTuple
+from typing import NamedTuple, Optional, Sequence
 
 import numpy as np
+from numpy.typing import ArrayLike
 
-from . import _convert, capi
+from . import _constants, _convert, capi, _verdicts
 from .errors import check
 from .types import CALIB_POINT_NUM_MAX, ORVIK_struc_calibIQMod
 
-__all__ = ["IQCorrection", "IQDistortion", "CalibrationStep", "IQQuality",
+#: The recommended scales of a calibration step, the header's (KREV_defaults.h)
+#: and so the tool's: the fitted offsets are cancelled (-1), the phase
+#: imbalance taken whole (1).
+DEFAULT_OFFSET_SCALE = float(_constants.KREV_CALIB_OFFSET_SCALE_DEFAULT)
+DEFAULT_PHA_IMBALANCE_SCALE = float(_constants.KREV_CALIB_PHA_IMBALANCE_SCALE_DEFAULT)
+
+__all__ = ["DEFAULT_OFFSET_SCALE", "DEFAULT_PHA_IMBALANCE_SCALE", "IQCorrection", "IQDistortion", "CalibrationStep", "IQQuality",
            "fit_iq_distortion", "calibrate_iq_modulator", "iq_modulator_quality"]
 
 
@@ -31,18 +38,18 @@ class IQCorrection(NamedTuple):
     offset_q: float = 0.0
 
     @classmethod
-    def identity(cls):
+    def identity(cls) -> "IQCorrection":
         return cls()
 
     @property
-    def matrix(self):
+    def matrix(self) -> np.ndarray:
         return np.array([[self.a11, self.a12], [self.a21, self.a22]])
 
     @property
-    def offset(self):
+    def offset(self) -> complex:
         return complex(self.offset_i, self.offset_q)
 
-    def apply(self, setpoints):
+    def apply(self, setpoints: ArrayLike) -> np.ndarray:
         """The drive for complex set points: C x (I, Q) + offset, as a complex array."""
         s = np.asarray(setpoints, dtype=complex)
         i = self.a11 * s.real + self.a12 * s.imag + self.offset_i
@@ -61,7 +68,7 @@ class IQDistortion(NamedTuple):
     amp_imbalance: float
 
     @property
-    def gain(self):
+    def gain(self) -> complex:
         return complex(self.ki, self.kq)
 
 
@@ -80,7 +87,8 @@ class IQQuality(NamedTuple):
     lo_dbc: float
 
 
-def iq_modulator_quality(sent, measured, sent_q=None, measured_q=None):
+def iq_modulator_quality(sent: ArrayLike, measured: ArrayLike, sent_q: Optional[ArrayLike] = None,
+                         measured_q: Optional[ArrayLike] = None) -> IQQuality:
     """Quality figures of the modulator (``KREV_calibIQMod_quality``): the
     affine model measured = M x sent + (k, l) fitted as the calibration fits
     it, then the residual EVM, the image-rejection ratio of M and the carrier
@@ -98,7 +106,25 @@ def iq_modulator_quality(sent, measured, sent_q=None, measured_q=None):
     return IQQuality(*(float(v) for v in out))
 
 
-def fit_iq_distortion(sent, measured, sent_q=None, measured_q=None):
+def _correction(correction):
+    """The correction in force: None (the identity) or six reals a11, a12,
+    a21, a22, offset_i, offset_q (an :class:`IQCorrection` is six)."""
+    if correction is None:
+        return IQCorrection()
+    try:
+        values = tuple(correction)
+    except TypeError:
+        raise TypeError("correction must be an IQCorrection or six numbers, not %s"
+                        % type(correction).__name__) from None
+    if len(values) != len(IQCorrection._fields):
+        raise ValueError("correction must hold the six values %s; got %d"
+                         % (", ".join(IQCorrection._fields), len(values)))
+    return IQCorrection(*(_convert.real(v, "correction." + k)
+                          for v, k in zip(values, IQCorrection._fields)))
+
+
+def fit_iq_distortion(sent: ArrayLike, measured: ArrayLike, sent_q: Optional[ArrayLike] = None,
+                      measured_q: Optional[ArrayLike] = None) -> IQDistortion:
     """Fit the modulator's distortion (``ORVIK_func_calibIQModDistortion``).
 
     ``sent``, ``measured``: complex arrays of I + jQ of one length, or give the
@@ -114,7 +140,8 @@ def fit_iq_distortion(sent, measured, sent_q=None, measured_q=None):
     mi, mq = _convert.iq_pair(measured, measured_q, "measured")
     _convert.same_length("sent", si, "measured", mi)
     _convert.finite("measured", mi, mq)
-    _convert.spans_a_plane("sent", si, sq)
+    _verdicts.at_least_three("sent", si.size)
+    _verdicts.circle_fit_allowed("sent", si, sq)
     # The C function takes non-const pointers: read-only inputs are copied.
     si, sq, mi, mq = (_convert.doubles(a, "points", writeable=True) for a in (si, sq, mi, mq))
     out = np.full(6, np.nan)
@@ -124,29 +151,83 @@ def fit_iq_distortion(sent, measured, sent_q=None, measured_q=None):
     return IQDistortion(*(float(v) for v in out))
 
 
-def calibrate_iq_modulator(sent, measured, correction=None, pha_imbalance_scale=1.0,
-                           offset_scale=1.0, sent_q=None, measured_q=None):
-    """One calibration step (``ORVIK_appl_calibIQMod`` on a calibration record).
+def calibrate_iq_modulator(sent: ArrayLike, measured: ArrayLike,
+                           correction: Optional[Sequence[float]] = None,
+                           pha_imbalance_scale: float = DEFAULT_PHA_IMBALANCE_SCALE,
+                           offset_scale: float = DEFAULT_OFFSET_SCALE,
+                           sent_q: Optional[ArrayLike] = None,
+                           measured_q: Optional[ArrayLike] = None,
+                           method: str = "specified",
+                           step_fraction: float = 1.0) -> CalibrationStep:
+    """One calibration step (``ORVIK_appl_calibIQMod`` on a calibration record,
+    or with ``method="full"`` ``KREV_calibIQMod_update``).
 
-    ``sent``: the set points (before the correction), ``measured``: the points
-    measured at the modulator's output, as for :func:`fit_iq_distortion`, at
-    most 360 points. ``correction``: the :class:`IQCorrection` in force (the
-    identity by default). ``pha_imbalance_scale`` multiplies the fitted phase
-    imbalance before it enters the correction; ``offset_scale`` multiplies the
-    fitted offsets before they are added to the offsets in force (-1 removes
-    them when the drive is C x setpoint + offset).
-    Returns :class:`CalibrationStep` with the new correction.
+    Parameters
+    ----------
+    sent, measured : array_like
+        Complex arrays of the set points (before the correction) and of the
+        points measured at the modulator's output, at most 360; or their I
+        parts, with the Q parts in ``sent_q`` and ``measured_q``.
+    correction : IQCorrection or six numbers, optional
+        The correction in force (default: the identity).
+    pha_imbalance_scale : float
+        Factor on the fitted phase imbalance (default 1, the header's
+        ``KREV_CALIB_PHA_IMBALANCE_SCALE_DEFAULT``).
+    offset_scale : float
+        Factor on the fitted offsets before they are added to those in force
+        (default -1, ``KREV_CALIB_OFFSET_SCALE_DEFAULT``, as the tool: the
+        offsets are cancelled when the drive is C x setpoint + offset).
+    sent_q, measured_q : array_like, optional
+        The Q parts when ``sent`` and ``measured`` are the I parts.
+    method : {"specified", "full"}
+        ``"specified"`` (default): the specified step, whose convergence over
+        rounds depends on the loop phase and which diverges for loop phases
+        between 35.3 and 144.7 degrees. ``"full"``: the fitted map inverted up
+        to its complex gain, which removes the image and the offset in one
+        round at every loop phase (the two scales are not used).
+    step_fraction : float
+        With ``method="full"``, the fraction of the full step, in (0, 1].
+
+    Returns
+    -------
+    CalibrationStep
+        The fitted distortion and the new correction.
+
+    Raises
+    ------
+    ValueError
+        More than 360 or fewer than 3 points, a correction of other than six
+        values, NaN or infinite values, sent points too close to a line (the
+        library's verdict).
+    KrevlinError
+        A status of the library.
+
+    Examples
+    --------
+    A modulator of gain 0.9 + 0.1j and offset 0.01: the default offset
+    scale (-1, the header's recommendation and the tool's) cancels it.
+
+    >>> import numpy, krevlin
+    >>> sent = 0.5 * numpy.exp(1j * numpy.deg2rad(numpy.arange(0.0, 360.0, 30.0)))
+    >>> step = krevlin.calibrate_iq_modulator(sent, (0.9 + 0.1j) * sent + 0.01)
+    >>> round(step.distortion.ki, 9), round(step.distortion.kq, 9)
+    (0.9, 0.1)
+    >>> round(step.distortion.offset_i, 9), round(step.correction.offset_i, 9)
+    (0.01097561, -0.01097561)
     """
     si, sq = _convert.iq_pair(sent, sent_q, "sent")
     mi, mq = _convert.iq_pair(measured, measured_q, "measured")
     _convert.same_length("sent", si, "measured", mi)
     _convert.finite("measured", mi, mq)
-    _convert.spans_a_plane("sent", si, sq)
+    _verdicts.at_least_three("sent", si.size)
+    _verdicts.circle_fit_allowed("sent", si, sq)
     n = si.size
     if n > CALIB_POINT_NUM_MAX:
         raise ValueError("the calibration record holds at most %d points; got %d"
                          % (CALIB_POINT_NUM_MAX, n))
-    c = IQCorrection() if correction is None else IQCorrection(*correction)
+    c = _correction(correction)
+    pha_imbalance_scale = _convert.real(pha_imbalance_scale, "pha_imbalance_scale")
+    offset_scale = _convert.real(offset_scale, "offset_scale")
     rec = ORVIK_struc_calibIQMod()
     rec.pno = n
     rec.dataIn_I[:n] = si
@@ -161,7 +242,14 @@ def calibrate_iq_modulator(sent, measured, correction=None, pha_imbalance_scale=
     for name in ("int_ki", "int_kq", "int_offset_I", "int_offset_Q",
                  "int_phaImbalance_deg", "int_ampImbalance"):
         setattr(rec, name, math.nan)
-    check("ORVIK_appl_calibIQMod", capi.ORVIK_appl_calibIQMod(rec), "%d points" % n)
+    if method == "full":
+        check("KREV_calibIQMod_update",
+              capi.KREV_calibIQMod_update(rec, _convert.real(step_fraction, "step_fraction")),
+              "%d points, step fraction %r (in (0, 1]), or a failed fit" % (n, step_fraction))
+    elif method == "specified":
+        check("ORVIK_appl_calibIQMod", capi.ORVIK_appl_calibIQMod(rec), "%d points" % n)
+    else:
+        raise ValueError("method must be 'specified' or 'full'; got %r" % (method,))
     distortion = IQDistortion(rec.int_ki, rec.int_kq, rec.int_offset_I, rec.int_offset_Q,
                               rec.int_phaImbalance_deg, rec.int_ampImbalance)
     new = IQCorrection(rec.corr_a11, rec.corr_a12, rec.corr_a21, rec.corr_a22,

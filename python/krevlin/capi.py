@@ -24,6 +24,7 @@ import ctypes
 import numpy as np
 
 from . import _library
+from ._prototypes import PROTOTYPES
 from .types import (MATH_DATA_COMPLEX, MATH_DATA_MATRIX, MEMM_DATA_CIRCULAR_BUF,
                     ORVIK_struc_RFWaveform, ORVIK_struc_analogWaveform,
                     ORVIK_struc_calibIQMod, array_of)
@@ -198,6 +199,13 @@ DECLARATIONS = {
     "ORVIK_func_calibIQModDistortion": (_int, [_d_io, _d_io, _d_io, _d_io, _int,
                                                _d_io, _d_io, _d_io, _d_io, _d_io, _d_io]),
     "ORVIK_appl_calibIQMod": (_int, [_cal]),
+    # KREV_calib.h
+    "KREV_calibIQMod_update": (_int, [_cal, _dbl]),
+    # KREV_cavity.h
+    "KREV_cavity_decay_fit": (_int, [_d_in, _d_in, _int, _dbl, _d_io, _d_io, _d_io, _d_io, _d_io, _d_io]),
+    "KREV_cavity_detuning": (_int, [_d_in, _d_in, _d_in, _d_in, _int, _dbl, _int, _dbl, _d_io, _d_io]),
+    "KREV_cavity_lfd_fit": (_int, [_d_in, _d_in, _int, _d_io, _d_io]),
+    "KREV_cavity_calib_fwd_refl": (_int, [_d_in, _d_in, _d_in, _d_in, _d_in, _d_in, _int, _dbl, _int, _dbl, _dbl, _d_io]),
     # KREV_checks.h
     "KREV_fit_conditioning": (_int, [_d_in, _d_in, _int, _int, _d_io]),
     "KREV_fit_circle_opt_kept": (_int, [_d_io, _d_io, _int, _d_io, _dbl, _dbl, _dbl, _int,
@@ -220,16 +228,27 @@ DECLARATIONS = {
 LIBRARY, LIBRARY_PATH = _library.load()
 
 
+_INT_RANGES = {
+    ctypes.c_int: (-2 ** 31, 2 ** 31 - 1),
+    ctypes.c_uint: (0, 2 ** 32 - 1),
+    ctypes.c_int16: (-2 ** 15, 2 ** 15 - 1),
+}
+
+
 class CFunction:
     """One C function: calls it, and turns ctypes' refusal of an argument
-    into a TypeError naming the function. ``cfunc`` is the ctypes function
-    itself; ``argtypes`` and ``restype`` are its declaration."""
+    into a TypeError naming the function. An integer argument outside its C
+    type's range is refused with ValueError (ctypes would cut it to the
+    type's width, silently). ``cfunc`` is the ctypes function itself;
+    ``argtypes`` and ``restype`` are its declaration."""
 
-    __slots__ = ("__name__", "cfunc")
+    __slots__ = ("__name__", "cfunc", "_ints")
 
     def __init__(self, name, cfunc):
         self.__name__ = name
         self.cfunc = cfunc
+        self._ints = tuple((k, _INT_RANGES[t]) for k, t in enumerate(cfunc.argtypes or ())
+                           if t in _INT_RANGES)
 
     @property
     def argtypes(self):
@@ -240,6 +259,12 @@ class CFunction:
         return self.cfunc.restype
 
     def __call__(self, *args):
+        for k, (lo, hi) in self._ints:
+            if k < len(args):
+                v = args[k]
+                if type(v) is int and not lo <= v <= hi:
+                    raise ValueError("%s, argument %d: %d is outside the C type's range "
+                                     "%d .. %d" % (self.__name__, k + 1, v, lo, hi))
         try:
             return self.cfunc(*args)
         except ctypes.ArgumentError as exc:
@@ -247,6 +272,14 @@ class CFunction:
 
     def __repr__(self):
         return "<C function %s>" % self.__name__
+
+
+def _documented(name):
+    """A CFunction class of one function, whose docstring is its C prototype
+    and its header's one-line description (help() and the doc tools read it)."""
+    proto, text, header = PROTOTYPES[name]
+    doc = "%s\n\n%s (%s)" % (proto, text, header)
+    return type(name, (CFunction,), {"__doc__": doc, "__slots__": ()})
 
 
 def _declare():
@@ -259,7 +292,7 @@ def _declare():
             continue
         func.restype = restype
         func.argtypes = argtypes
-        globals()[name] = CFunction(name, func)
+        globals()[name] = _documented(name)(name, func)
     if missing:
         raise ImportError("%s does not export %d function(s) of the interface: %s "
                           "(an older or foreign build?)"

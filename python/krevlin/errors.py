@@ -6,6 +6,8 @@ Pythonic layer passes every status through :func:`check`, which raises
 that function; :func:`meaning` gives that text for any function and status.
 """
 
+from typing import Optional
+
 __all__ = ["KrevlinError", "check", "meaning", "STATUS_MEANINGS"]
 
 
@@ -16,7 +18,7 @@ class KrevlinError(RuntimeError):
     and ``meaning`` (what that status says for that function).
     """
 
-    def __init__(self, function, status, detail=None):
+    def __init__(self, function: str, status: int, detail: Optional[str] = None) -> None:
         self.function = function
         self.status = status
         self.meaning = meaning(function, status)
@@ -25,11 +27,6 @@ class KrevlinError(RuntimeError):
             text += " (%s)" % detail
         super().__init__(text)
 
-
-_NULL = "a null record or array"
-_COUNT = "a count or index out of range, or counts that do not fit together"
-_HEAP = "a heap array cannot be made or released, or an inner step failed"
-_GENERIC = {1: _NULL, 2: _COUNT, 3: _HEAP}
 
 _CREATE_ADAPTER = {1: "pointNum <= 0 (nothing made)", 2: "no array could be made"}
 _DELETE_ADAPTER = {1: "the pointer was already null (nothing released)"}
@@ -197,24 +194,64 @@ STATUS_MEANINGS = {
     "KREV_demodNearIQ": {
         -1: "a null array, pointNum <= 0, a cycles/period pair outside 0 < 2 cycles < "
             "period with gcd(cycles, period) = 1, or startIndex < 0 (nothing written)"},
+    "KREV_fit_conditioning": {
+        1: "x or rcond is null, or y is null for the circle model",
+        2: "pointNum < 3 or an unknown model (rcond not written)",
+        3: "a coordinate is not finite, or a phase so large its radians overflow (rcond 0)"},
+    "KREV_fit_circle_opt_kept": {1: "point_num < 1, or a work array cannot be made "
+                                    "(result as it was, kept and keptNum not written)"},
+    "KREV_RFWaveformWindow": {
+        -1: "a null pointer, pointNum < 1, a window setting not finite, a start or length "
+            "beyond 32 bits, or a start before sample 0 (nothing written)"},
     "KREV_fitSine": _SINE_FIT,
     "KREV_fitSine_short": _SINE_FIT,
+    "KREV_calibIQMod_update": {
+        -1: "a null record, pno not within 1 .. 360, stepFraction not in (0, 1], a failed "
+            "fit or a result that is not finite (the record untouched)"},
+    "KREV_cavity_decay_fit": {
+        1: "I, Q or an output other than the standard deviations is null",
+        2: "pointNum < 4 or dt_s not finite and > 0",
+        3: "no fit: a sample not finite, no field (or in one sample only), or no convergence "
+           "(nothing written)"},
+    "KREV_cavity_detuning": {
+        1: "an input array or detuningOut_Hz is null",
+        2: "pointNum < 4, dt_s not finite and > 0, derivWindow even, < 3 or > pointNum, or "
+           "halfBandwidth_Hz negative or not finite",
+        3: "a sample is not finite (nothing written)"},
+    "KREV_cavity_lfd_fit": {
+        1: "a null pointer", 2: "pointNum < 1",
+        3: "fewer than 2 usable samples, all amplitudes squared equal, or a result that is "
+           "not finite (nothing written)"},
+    "KREV_cavity_calib_fwd_refl": {
+        1: "a null pointer",
+        2: "derivWindow even or < 3, pointNum < derivWindow + 2, dt_s or halfBandwidth_Hz "
+           "not finite and > 0, or detuning_Hz not finite",
+        3: "a sample not finite, F and R too close to collinear for either fit, or a "
+           "result that is not finite (abcd not written)"},
 }
 
 
-def meaning(function, status):
-    """What ``status`` means when ``function`` returns it."""
+def meaning(function: str, status: int) -> str:
+    """What ``status`` means when ``function`` returns it, as its header
+    documents it (a test holds :data:`STATUS_MEANINGS` to the headers).
+
+    Examples
+    --------
+    >>> import krevlin
+    >>> krevlin.meaning("MATH_poly_fit", 2)
+    'pointNum < 1, polyOrder < 1 or polyOrder >= pointNum'
+    >>> krevlin.meaning("MATH_poly_fit", 9)
+    'status 9, which the header of MATH_poly_fit does not document'
+    """
     if status == 0:
         return "success"
     text = STATUS_MEANINGS.get(function, {}).get(status)
     if text is not None:
         return text
-    if status == -1:
-        return "refused or failed (the RF module's -1)"
-    return _GENERIC.get(status, "a status the library does not document")
+    return "status %d, which the header of %s does not document" % (status, function)
 
 
-def check(function, status, detail=None):
+def check(function: str, status: int, detail: Optional[str] = None) -> None:
     """Raise :class:`KrevlinError` when ``status`` is not 0; return None."""
     if status != 0:
         raise KrevlinError(function, status, detail)

@@ -21,11 +21,12 @@ I = A cos(phi), Q = -A sin(phi). A pair (cycles, period) is accepted when
 
 import ctypes
 import math
-from typing import NamedTuple
+from typing import NamedTuple, Optional, Tuple
 
 import numpy as np
+from numpy.typing import ArrayLike
 
-from . import _convert, capi
+from . import _batch, _convert, capi
 from .errors import check
 
 __all__ = ["NearIQ", "SineFit", "demodulate_near_iq", "fit_sine"]
@@ -37,7 +38,7 @@ class NearIQ(NamedTuple):
     Q: np.ndarray
 
     @property
-    def amp(self):
+    def amp(self) -> np.ndarray:
         """sqrt(I^2 + Q^2) per sample (numpy)."""
         return np.sqrt(self.I * self.I + self.Q * self.Q)
 
@@ -56,38 +57,35 @@ class SineFit(NamedTuple):
     residual_rms: float
 
     @property
-    def amp(self):
+    def amp(self) -> float:
         """Amplitude sqrt(I^2 + Q^2)."""
         return math.sqrt(self.I * self.I + self.Q * self.Q)
 
     @property
-    def pha_deg(self):
+    def pha_deg(self) -> float:
         """Phase of (I, Q) in degrees, by the library's quadrant rules
         (``ORVIK_vectorPha_rad_norm``)."""
         return _phase_deg(self.I, self.Q)
 
 
 def _pair(cycles, period):
-    """cycles and period as C ints; a value beyond 32 bits would be cut by
-    ctypes into another, possibly valid, pair: refused here."""
-    cycles, period = int(cycles), int(period)
-    for name, v in (("cycles", cycles), ("period", period)):
-        if not -2147483648 <= v <= 2147483647:
-            raise ValueError("%s = %d does not fit a 32-bit int" % (name, v))
-    return cycles, period
+    """cycles and period as C ints (the checked conversion)."""
+    return _convert.integer(cycles, "cycles"), _convert.integer(period, "period")
 
 
 def _start(start_index, period, negative_allowed):
     """The start index as a C int: the phase depends on it modulo the period
-    only, so a Python integer of any size is reduced first (a negative one
-    where it is refused is passed on to be refused)."""
-    start_index = int(start_index)
+    only, so an integer of any size is reduced first (a negative one where it
+    is refused is passed on to be refused)."""
+    start_index = _convert.integer(start_index, "start_index", -math.inf, math.inf)
     if period <= 0 or (start_index < 0 and not negative_allowed):
         return max(min(start_index, 2147483647), -2147483648)
     return start_index % period
 
 
-def demodulate_near_iq(raw, cycles=3, period=14, start_index=0, out=None):
+def demodulate_near_iq(raw: ArrayLike, cycles: int = 3, period: int = 14, start_index: int = 0,
+                       out: Optional[Tuple[np.ndarray, np.ndarray]] = None,
+                       workers: Optional[int] = None) -> NearIQ:
     """Windowed demodulation at cycles/period in double precision
     (``KREV_demodNearIQ``).
 
@@ -96,50 +94,108 @@ def demodulate_near_iq(raw, cycles=3, period=14, start_index=0, out=None):
     first ``period`` - 1 outputs sum a window still filling. For 3/14 these
     are ``ORVIK_rfDemod``'s outputs before their 16-bit conversion.
 
-    ``raw``: 16-bit samples, any length (converted as :func:`krevlin.demodulate`
-    says). ``start_index`` (>= 0, any size): the coefficient index of ``raw[0]``.
-    ``out``: optionally ``(I, Q)``, two float64 arrays of ``raw``'s length
-    written in place. Returns :class:`NearIQ`.
+    ``raw``: 16-bit samples of shape (..., samples), any length, each pulse
+    (all axes but the last) demodulated on its own (converted as
+    :func:`krevlin.demodulate` says). ``start_index`` (>= 0, any size): the
+    coefficient index of each pulse's first sample. ``out``: optionally
+    ``(I, Q)``, two float64 arrays of ``raw``'s shape written in place.
+    ``workers``: threads over the pulses (None: one per processor).
+    Returns :class:`NearIQ`.
+
+    Examples
+    --------
+    >>> import numpy, krevlin
+    >>> t = numpy.arange(28)
+    >>> raw = numpy.round(1000 * numpy.cos(2 * numpy.pi * 3 / 14 * t)).astype(numpy.int16)
+    >>> near = krevlin.demodulate_near_iq(raw)
+    >>> round(float(near.I[13]), 6), round(float(near.Q[13]), 6)
+    (999.902437, 0.0)
     """
-    raw = _convert.samples(raw, "raw")
-    n = raw.size
+    raw = _convert.samples(raw, "raw", batch=True)
+    n = raw.shape[-1]
     if out is None:
-        I = np.zeros(n)
-        Q = np.zeros(n)
+        I = np.zeros(raw.shape)
+        Q = np.zeros(raw.shape)
     else:
-        I, Q = out
-        I = _convert.output(I, np.float64, n, "out[0] (I)")
-        Q = _convert.output(Q, np.float64, n, "out[1] (Q)")
+        I, Q = _convert.output_pair(out, np.float64, raw.shape, raw)
     cycles, period = _pair(cycles, period)
-    check("KREV_demodNearIQ",
-          capi.KREV_demodNearIQ(raw, n, cycles, period, _start(start_index, period, False),
-                                I, Q),
-          "%d samples, %d/%d, start_index %d" % (n, cycles, period, start_index))
+    start = _start(start_index, period, False)
+    raw2, I2, Q2 = (_convert.rows(a) for a in (raw, I, Q))
+
+    def work(pulses):
+        for p in pulses:
+            check("KREV_demodNearIQ",
+                  capi.KREV_demodNearIQ(raw2[p], n, cycles, period, start, I2[p], Q2[p]),
+                  "%d samples, %d/%d, start_index %d" % (n, cycles, period, start_index))
+
+    _batch.run(raw2.shape[0], work, workers)
     return NearIQ(I, Q)
 
 
-def fit_sine(data, cycles=3, period=14, start_index=0):
+def fit_sine(data: ArrayLike, cycles: int = 3, period: int = 14, start_index: int = 0,
+             workers: Optional[int] = None) -> SineFit:
     """Least-squares fit data[n] ~ I cos(theta_n) + Q sin(theta_n) + offset at
     the known frequency cycles/period (``KREV_fitSine``).
 
-    ``data``: at least 3 samples. An int16 array goes to ``KREV_fitSine_short``
-    without a copy (the same results as the same values as doubles); other
-    real data is taken as float64 (converted once if needed). ``start_index``:
-    any integer, the index of ``data[0]`` on the reference phase. A window so
-    short against the period that the system is singular raises
-    :class:`krevlin.KrevlinError` (status 3). Returns :class:`SineFit`.
+    Parameters
+    ----------
+    data : array_like, shape (..., samples)
+        At least 3 samples a pulse; each pulse is fitted on its own. An int16
+        array goes to ``KREV_fitSine_short`` without a copy (the same results
+        as the same values as doubles); other reals are taken as float64.
+    cycles, period : int
+        The frequency, cycles per period samples (0 < 2 cycles < period, no
+        common divisor).
+    start_index : int
+        Any integer: the index of each pulse's first sample on the reference
+        phase.
+    workers : int, optional
+        Threads over the pulses (default: one per processor).
+
+    Returns
+    -------
+    SineFit
+        Of floats for 1-D data, else of arrays of shape (...,).
+
+    Raises
+    ------
+    TypeError
+        A non-integral ``cycles``, ``period`` or ``start_index``.
+    KrevlinError
+        A refused pair or too few samples (-1), a window so short against the
+        period that the system is singular (3).
+
+    Examples
+    --------
+    >>> import numpy, krevlin
+    >>> t = numpy.arange(28)
+    >>> s = krevlin.fit_sine(1000 * numpy.cos(2 * numpy.pi * 3 / 14 * t + 0.5))
+    >>> round(s.amp, 9), round(s.pha_deg, 6), round(s.residual_rms, 9)
+    (1000.0, -28.64789, 0.0)
     """
     array = data if isinstance(data, np.ndarray) else np.asarray(data)
     if array.dtype == np.int16:
-        values = _convert.samples(array, "data")
+        values = _convert.samples(array, "data", batch=True)
         name = "KREV_fitSine_short"
     else:
-        values = _convert.doubles(array, "data")
+        values = _convert.doubles(array, "data", batch=True)
         name = "KREV_fitSine"
     cycles, period = _pair(cycles, period)
-    res = [ctypes.c_double(math.nan) for _ in range(4)]
-    status = getattr(capi, name)(values, values.size, cycles, period,
-                                 _start(start_index, period, True),
-                                 *(ctypes.byref(r) for r in res))
-    check(name, status, "%d samples, %d/%d" % (values.size, cycles, period))
-    return SineFit(*(r.value for r in res))
+    start = _start(start_index, period, True)
+    n = values.shape[-1]
+    rows = _convert.rows(values)
+    res = np.full((4, rows.shape[0]), np.nan)
+    func = getattr(capi, name)
+
+    def work(pulses):
+        out = [ctypes.c_double(math.nan) for _ in range(4)]
+        refs = [ctypes.byref(r) for r in out]
+        for p in pulses:
+            check(name, func(rows[p], n, cycles, period, start, *refs),
+                  "%d samples, %d/%d" % (n, cycles, period))
+            res[:, p] = [r.value for r in out]
+
+    _batch.run(rows.shape[0], work, workers)
+    if values.ndim == 1:
+        return SineFit(*(float(v) for v in res[:, 0]))
+    return SineFit(*(r.reshape(values.shape[:-1]) for r in res))

@@ -163,11 +163,16 @@ class _EmbeddedArray:
                              offset=self.field.offset)
 
     def __set__(self, record, value):
+        from . import _convert      # the package's one conversion (it imports nothing of this)
+        name = "%s.%s" % (type(record).__name__, self.name)
+        if self.dtype == np.int16:
+            value = _convert.samples(value, name)
+        else:
+            value = _convert.doubles(value, name)
         view = self.__get__(record)
-        value = np.asarray(value)
         if value.shape != view.shape:
-            raise ValueError("the record's array holds %d elements; got shape %s"
-                             % (self.count, value.shape))
+            raise ValueError("the record's array %s holds %d elements; got shape %s"
+                             % (name, self.count, value.shape))
         view[...] = value
 
 
@@ -208,8 +213,30 @@ class _PointedArray:
         keep.pop(name, None)
 
 
+_SCALAR_RANGES = {
+    ctypes.c_int32: (-2 ** 31, 2 ** 31 - 1),
+    ctypes.c_uint32: (0, 2 ** 32 - 1),
+    ctypes.c_uint16: (0, 2 ** 16 - 1),
+    ctypes.c_int16: (-2 ** 15, 2 ** 15 - 1),
+}
+
+
 class _Record(ctypes.Structure):
-    """Base of the records: adds :meth:`pointer` and a readable repr."""
+    """Base of the records: adds :meth:`pointer` and a readable repr, and
+    sets scalar fields through the package's checked conversion (ctypes
+    would cut an integer to the field's width and truncate a float)."""
+
+    def __setattr__(self, name, value):
+        kind = type(self)._scalars_.get(name)
+        if kind is not None:
+            from . import _convert
+            label = "%s.%s" % (type(self).__name__, name)
+            if kind is ctypes.c_double:
+                value = _convert.real(value, label)
+            else:
+                lo, hi = _SCALAR_RANGES[kind]
+                value = _convert.integer(value, label, lo, hi)
+        super().__setattr__(name, value)
 
     def pointer(self, name):
         """The ctypes pointer held in the pointer field ``name`` (not a view)."""
@@ -232,12 +259,18 @@ class _Record(ctypes.Structure):
 
 
 def _expose_arrays(cls):
-    """Replace the array fields of a record class by numpy-view descriptors."""
+    """Replace the array fields of a record class by numpy-view descriptors,
+    and list its scalar fields for the checked conversion."""
     dtypes = {ctypes.c_double: np.float64, ctypes.c_int16: np.int16}
+    cls._scalars_ = {}
     for name, ctype in cls._fields_:
         field = cls.__dict__[name]
         if issubclass(ctype, ctypes.Array):
-            setattr(cls, name, _EmbeddedArray(field, dtypes[ctype._type_], ctype._length_))
+            view = _EmbeddedArray(field, dtypes[ctype._type_], ctype._length_)
+            view.name = name
+            setattr(cls, name, view)
+        elif ctype is ctypes.c_double or ctype in _SCALAR_RANGES:
+            cls._scalars_[name] = ctype
     return cls
 
 
@@ -254,7 +287,8 @@ MAJOR_ROW = 1
 # ---------------------------------------------------------------------------
 # Records
 
-ORVIK_WF_POINT_NUM_MAX = 65536
+from ._constants import ORVIK_WF_POINT_NUM_MAX  # noqa: E402  (the header's macro)
+
 CALIB_POINT_NUM_MAX = 360
 
 
@@ -358,7 +392,8 @@ class ORVIK_struc_calibIQMod(_Record):
     )]
 
 
-for _cls in (ORVIK_struc_RFWaveform, ORVIK_struc_analogWaveform, ORVIK_struc_calibIQMod):
+for _cls in (ORVIK_struc_RFWaveform, ORVIK_struc_analogWaveform, ORVIK_struc_calibIQMod,
+             MATH_DATA_COMPLEX, MATH_DATA_MATRIX, MEMM_DATA_CIRCULAR_BUF):
     _expose_arrays(_cls)
 
 

@@ -19,16 +19,17 @@ Every result is the library's own, bit for bit. A failure status becomes a
 
 import ctypes
 import math
-from typing import NamedTuple, Tuple
+from typing import NamedTuple, Optional, Tuple, Union
 
 import numpy as np
+from numpy.typing import ArrayLike
 
-from . import _convert, capi
+from . import _batch, _convert, capi
 from .errors import check
 from .types import ORVIK_WF_POINT_NUM_MAX, ORVIK_struc_analogWaveform, ORVIK_struc_RFWaveform
 
-__all__ = ["Demodulated", "Average", "Acquisition", "demodulate", "iq_to_amp_pha",
-           "averaging_window", "RFWaveform", "AnalogWaveform", "SCHEMES"]
+__all__ = ["Demodulated", "Average", "Acquisition", "Settings", "PulseFigures", "PULSE_DTYPE",
+           "demodulate", "iq_to_amp_pha", "averaging_window", "RFWaveform", "AnalogWaveform", "SCHEMES"]
 
 SCHEMES = ("windowed", "iq")
 
@@ -64,6 +65,64 @@ class Acquisition(NamedTuple):
     time_ns: np.ndarray
 
 
+class Settings(NamedTuple):
+    """The settings of an RF channel (:class:`RFWaveform`), a small value
+    that pickles (the archive road ships it to its workers). A window
+    setting of None: the whole acquisition, as the tool's default."""
+    sample_freq_mhz: float
+    sample_delay_ns: float = 0.0
+    avg_start_ns: Optional[float] = None
+    avg_time_ns: Optional[float] = None
+    amp_scale: float = 1.0
+    pha_offset_deg: float = 0.0
+    demod_index: int = 0
+
+
+class PulseFigures(NamedTuple):
+    """One pulse's summary, the figures of the tool's ``--pulses`` rows:
+    its index, the window (first sample, length), the window means (I, Q,
+    amplitude, phase in degrees) and the stability over the window: the
+    standard deviation (divided by n) and the peak-to-peak of the per-sample
+    amplitude in per cent of the window's mean amplitude, and of the
+    per-sample phase in degrees, each phase taken relative to the window's
+    mean phase and wrapped into [-180, 180). ``PulseFigures(*row)`` of a row
+    of :data:`PULSE_DTYPE`; ``_asdict()`` feeds ``pandas.DataFrame`` row-wise."""
+    pulse: int
+    windowStart: int
+    windowLength: int
+    avgDataI: float
+    avgDataQ: float
+    avgDataAmp: float
+    avgDataPha_deg: float
+    ampStd_pct: float
+    ampPtp_pct: float
+    phaStd_deg: float
+    phaPtp_deg: float
+
+
+#: The dtype of a table of :class:`PulseFigures`, field for field.
+PULSE_DTYPE = np.dtype([(name, np.int64 if name in ("pulse", "windowStart", "windowLength")
+                         else np.float64) for name in PulseFigures._fields])
+
+
+#: Pulses whose stability figures are computed together.
+_FIGURE_BLOCK = 32
+
+
+def _stability(amp, pha, mean_amp, mean_pha):
+    """The four stability figures (see :class:`PulseFigures`) of each row of
+    ``amp`` and ``pha`` (pulses x window samples), against the rows' means."""
+    if amp.shape[1] == 0:
+        nan = np.full(amp.shape[0], math.nan)
+        return nan, nan, nan, nan
+    rel = np.mod(pha - mean_pha[:, None] + 180.0, 360.0) - 180.0
+    rel[rel >= 180.0] -= 360.0                  # a mod rounded up to 360
+    with np.errstate(divide="ignore", invalid="ignore"):
+        scale = 100.0 / mean_amp
+    return (np.std(amp, axis=1) * scale, np.ptp(amp, axis=1) * scale,
+            np.std(rel, axis=1), np.ptp(rel, axis=1))
+
+
 def _check_scheme(scheme):
     if scheme not in SCHEMES:
         raise ValueError("scheme must be one of %s, not %r" % (", ".join(SCHEMES), scheme))
@@ -78,99 +137,251 @@ def _demod_arrays(raw, scheme, demod_index, I, Q):
         check("ORVIK_rfDemod_IQ", capi.ORVIK_rfDemod_IQ(raw, n, I, Q), "%d samples" % n)
 
 
-def iq_to_amp_pha(I, Q, amp_scale=1.0, pha_offset_deg=0.0):
-    """Amplitude and phase of 16-bit I/Q arrays of any length, by the record's
-    conversion ``ORVIK_RFWaveformIQ2AP``: amp = sqrt(I^2 + Q^2) x amp_scale,
-    phase in degrees + pha_offset_deg brought into [-180, 180].
-
-    ``I`` and ``Q``: 16-bit samples (converted as :mod:`krevlin._convert` says).
-    Returns ``(amp, pha_deg)``, two new float64 arrays.
-    """
-    I = _convert.samples(I, "I")
-    Q = _convert.samples(Q, "Q")
-    _convert.same_length("I", I, "Q", Q)
-    n = I.size
-    amp = np.empty(n)
-    pha = np.empty(n)
+def _iq_record():
     rec = ORVIK_struc_RFWaveform()
     check("ORVIK_initRFWaveform", capi.ORVIK_initRFWaveform(rec, 0))
-    rec.ampScale = amp_scale
-    rec.phaOffset_deg = pha_offset_deg
+    return rec
+
+
+def _iq2ap(rec, I, Q, amp, pha):
+    """amp and pha of one pulse by ``ORVIK_RFWaveformIQ2AP`` on ``rec``
+    (scales set), 65536 samples at a time: it works sample by sample, so the
+    result does not depend on the split."""
+    n = I.size
     wfI, wfQ, wfAmp, wfPha = rec.wfI, rec.wfQ, rec.wfAmp, rec.wfPha_deg
     for lo in range(0, n, ORVIK_WF_POINT_NUM_MAX):
         hi = min(n, lo + ORVIK_WF_POINT_NUM_MAX)
         k = hi - lo
-        wfI[:k] = I[lo:hi]
-        wfQ[:k] = Q[lo:hi]
+        _batch.copy(wfI[:k], I[lo:hi])
+        _batch.copy(wfQ[:k], Q[lo:hi])
         rec.pointNum = k
         check("ORVIK_RFWaveformIQ2AP", capi.ORVIK_RFWaveformIQ2AP(rec))
-        amp[lo:hi] = wfAmp[:k]
-        pha[lo:hi] = wfPha[:k]
+        _batch.copy(amp[lo:hi], wfAmp[:k])
+        _batch.copy(pha[lo:hi], wfPha[:k])
+
+
+def _scaled_record(amp_scale, pha_offset_deg):
+    rec = _batch.thread_record(_iq_record, "iq_record")
+    rec.ampScale = amp_scale
+    rec.phaOffset_deg = pha_offset_deg
+    return rec
+
+
+def iq_to_amp_pha(I: ArrayLike, Q: ArrayLike, amp_scale: float = 1.0, pha_offset_deg: float = 0.0,
+                  workers: Optional[int] = None) -> Tuple[np.ndarray, np.ndarray]:
+    """Amplitude and phase of 16-bit I/Q arrays by the record's conversion
+    ``ORVIK_RFWaveformIQ2AP``: amp = sqrt(I^2 + Q^2) x amp_scale, phase in
+    degrees + pha_offset_deg brought into [-180, 180].
+
+    ``I`` and ``Q``: 16-bit samples of one shape (..., samples), any length
+    (converted as :mod:`krevlin._convert` says); pulses (all axes but the
+    last) are shared out over ``workers`` threads (None: one per processor).
+    Returns ``(amp, pha_deg)``, two new float64 arrays of that shape.
+
+    Examples
+    --------
+    >>> import krevlin
+    >>> amp, pha = krevlin.iq_to_amp_pha([3, 0], [4, -2], amp_scale=2.0)
+    >>> amp.tolist(), pha.tolist()
+    ([10.0, 4.0], [53.13010235415598, -90.00000000000001])
+    """
+    I = _convert.samples(I, "I", batch=True)
+    Q = _convert.samples(Q, "Q", batch=True)
+    if I.shape != Q.shape:
+        raise ValueError("I and Q differ in shape (%s and %s)" % (I.shape, Q.shape))
+    amp_scale = _convert.real(amp_scale, "amp_scale")
+    pha_offset_deg = _convert.real(pha_offset_deg, "pha_offset_deg")
+    amp = np.empty(I.shape)
+    pha = np.empty(I.shape)
+    I2, Q2, amp2, pha2 = (_convert.rows(a) for a in (I, Q, amp, pha))
+
+    def work(pulses):
+        # The conversion works sample by sample: a range of pulses, one block
+        # in memory, goes through the record 65536 samples at a time.
+        rows = slice(pulses.start, pulses.stop)
+        _iq2ap(_scaled_record(amp_scale, pha_offset_deg), I2[rows].reshape(-1),
+               Q2[rows].reshape(-1), amp2[rows].reshape(-1), pha2[rows].reshape(-1))
+
+    _batch.run(I2.shape[0], work, workers)
     return amp, pha
 
 
-def demodulate(raw, scheme="windowed", demod_index=0, amp_scale=1.0, pha_offset_deg=0.0,
-               out=None):
+def demodulate(raw: ArrayLike, scheme: str = "windowed", demod_index: int = 0,
+               amp_scale: float = 1.0, pha_offset_deg: float = 0.0,
+               out: Optional[Tuple[np.ndarray, np.ndarray]] = None,
+               workers: Optional[int] = None) -> Demodulated:
     """Demodulate raw digitiser samples into I, Q, amplitude and phase.
 
-    ``raw``: 16-bit samples, any length (an int16 array passes without a copy;
-    other integer arrays and lists whose values fit 16 bits are converted once;
-    floating-point data is refused with TypeError).
-    ``scheme``: ``"windowed"`` (IF = 3/14 of the sampling frequency, 14-sample
-    window, ``ORVIK_rfDemod``; ``demod_index`` is the coefficient index of
-    ``raw[0]``) or ``"iq"`` (IF = 1/4, ``ORVIK_rfDemod_IQ``, at least 4 samples,
-    the last three outputs copy the one before them).
-    ``out``: optionally ``(I, Q)``, two int16 arrays of ``raw``'s length that
-    receive the demodulated samples in place (checked, never converted).
-    Returns :class:`Demodulated`.
+    Parameters
+    ----------
+    raw : array_like of int16 values, shape (..., samples)
+        Worked along the last axis: each pulse (each row of a 2-D pulses x
+        samples array) is demodulated on its own, exactly as alone. An int16
+        array passes without a copy; other integers that fit 16 bits are
+        converted once.
+    scheme : {"windowed", "iq"}
+        ``"windowed"``: IF = 3/14 of the sampling frequency, 14-sample window
+        (``ORVIK_rfDemod``); ``"iq"``: IF = 1/4 (``ORVIK_rfDemod_IQ``, at
+        least 4 samples, the last three outputs copy the one before them).
+    demod_index : int
+        Coefficient index of each pulse's first sample (windowed scheme).
+    amp_scale, pha_offset_deg : float
+        Amplitude per count and phase offset (degrees) of the conversion
+        ``ORVIK_RFWaveformIQ2AP``.
+    out : tuple of two int16 arrays of ``raw``'s shape, optional
+        Receive I and Q in place (checked, never converted).
+    workers : int, optional
+        Threads the pulses are shared out over (default: one per processor);
+        the results do not depend on it.
+
+    Returns
+    -------
+    Demodulated
+        I, Q (int16), amplitude and phase (float64), each of ``raw``'s shape.
+
+    Raises
+    ------
+    TypeError
+        Samples that are not integers, a scalar, outputs of the wrong kind.
+    ValueError
+        Samples outside 16 bits, ``demod_index`` outside a C int, outputs
+        sharing memory with each other or with ``raw``.
+    KrevlinError
+        A status of the library (too few samples, a negative index).
+
+    Examples
+    --------
+    A carrier at 3/14 of the sampling frequency, amplitude 1000 counts:
+
+    >>> import numpy, krevlin
+    >>> t = numpy.arange(28)
+    >>> raw = numpy.round(1000 * numpy.cos(2 * numpy.pi * 3 / 14 * t)).astype(numpy.int16)
+    >>> d = krevlin.demodulate(raw)
+    >>> d.I[13:16].tolist(), d.Q[13:16].tolist(), float(d.amp[20]), float(d.pha_deg[20])
+    ([999, 999, 999], [0, 0, 0], 999.0, 0.0)
+
+    Pulses along the last axis, here two of opposite sign:
+
+    >>> two = krevlin.demodulate(numpy.stack([raw, -raw]))
+    >>> two.I.shape, two.pha_deg[:, 27].tolist()
+    ((2, 28), [0.0, -180.0])
     """
     _check_scheme(scheme)
-    raw = _convert.samples(raw, "raw")
-    n = raw.size
+    raw = _convert.samples(raw, "raw", batch=True)
+    demod_index = _convert.integer(demod_index, "demod_index")
+    amp_scale = _convert.real(amp_scale, "amp_scale")
+    pha_offset_deg = _convert.real(pha_offset_deg, "pha_offset_deg")
     if out is None:
-        I = np.zeros(n, np.int16)
-        Q = np.zeros(n, np.int16)
+        I = np.zeros(raw.shape, np.int16)
+        Q = np.zeros(raw.shape, np.int16)
     else:
-        I, Q = out
-        I = _convert.output(I, np.int16, n, "out[0] (I)")
-        Q = _convert.output(Q, np.int16, n, "out[1] (Q)")
-    _demod_arrays(raw, scheme, demod_index, I, Q)
-    amp, pha = iq_to_amp_pha(I, Q, amp_scale, pha_offset_deg)
+        I, Q = _convert.output_pair(out, np.int16, raw.shape, raw)
+    amp = np.empty(raw.shape)
+    pha = np.empty(raw.shape)
+    raw2, I2, Q2, amp2, pha2 = (_convert.rows(a) for a in (raw, I, Q, amp, pha))
+
+    def work(pulses):
+        for p in pulses:
+            _demod_arrays(raw2[p], scheme, demod_index, I2[p], Q2[p])
+        # The conversion works sample by sample: the range of pulses, one
+        # block in memory, goes through the record 65536 samples at a time.
+        rows = slice(pulses.start, pulses.stop)
+        _iq2ap(_scaled_record(amp_scale, pha_offset_deg), I2[rows].reshape(-1),
+               Q2[rows].reshape(-1), amp2[rows].reshape(-1), pha2[rows].reshape(-1))
+
+    _batch.run(raw2.shape[0], work, workers)
     return Demodulated(I, Q, amp, pha)
 
 
-def _fits_int32(v):
-    return -2147483649.0 < v < 2147483648.0
+_INT32_MAX = 2 ** 31 - 1
 
 
-def averaging_window(sample_freq_mhz, sample_delay_ns, avg_start_ns, avg_time_ns):
-    """The averaging window in samples, ``(start, length)``, as the record's
-    averages form it (Orvik_signalProcess.h): start = trunc((avg_start_ns -
-    sample_delay_ns) x f / 1000), length = trunc(f x avg_time_ns / 1000), a
-    window running past 65536 samples cut to end at index 65534. ``None`` when
-    the library refuses the window (non-finite setting, a start or length
-    beyond 32 bits, a start before sample 0). A length <= 0 is an empty window.
+def _library_window(values, point_num):
+    """``KREV_RFWaveformWindow`` of the four window settings (doubles) for
+    ``point_num`` samples: ``(start, length)``, or None when refused."""
+    rec = _batch.thread_record(ORVIK_struc_RFWaveform, "window_record")
+    (rec.sampleFreq_MHz, rec.sampleDelay_ns, rec.avgStartTime_ns, rec.avgTime_ns) = values
+    out = np.zeros(2, np.int32)
+    if capi.KREV_RFWaveformWindow(rec, point_num, out[0:1], out[1:2]) != 0:
+        return None
+    return int(out[0]), int(out[1])
+
+
+def averaging_window(sample_freq_mhz: float, sample_delay_ns: float, avg_start_ns: float,
+                     avg_time_ns: float,
+                     point_num: int = ORVIK_WF_POINT_NUM_MAX) -> Optional[Tuple[int, int]]:
+    """The averaging window in samples, ``(start, length)``, as the library
+    forms it for ``point_num`` samples (``KREV_RFWaveformWindow``; the
+    default 65536 is the record's own window, that of ``ORVIK_RFWaveformAvg``):
+    start = trunc((avg_start_ns - sample_delay_ns) x f / 1000), length =
+    trunc(f x avg_time_ns / 1000), a window running past the samples cut to
+    end one short of the last. ``None`` when the library refuses the window
+    (non-finite setting, a start or length beyond 32 bits, a start before
+    sample 0). An empty window has length 0.
+
+    Examples
+    --------
+    >>> import krevlin
+    >>> krevlin.averaging_window(100.0, 0.0, 1000.0, 5000.0)
+    (100, 500)
+    >>> krevlin.averaging_window(100.0, 0.0, 1000.0, 5000.0, point_num=400)
+    (100, 299)
+    >>> krevlin.averaging_window(100.0, 2000.0, 1000.0, 5000.0) is None
+    True
     """
-    values = (sample_freq_mhz, sample_delay_ns, avg_start_ns, avg_time_ns)
-    if not all(math.isfinite(v) for v in values):
-        return None
-    start = (avg_start_ns - sample_delay_ns) * sample_freq_mhz / 1000.0
-    length = sample_freq_mhz * avg_time_ns / 1000.0
-    if not (_fits_int32(start) and _fits_int32(length)):
-        return None
-    start, length = int(start), int(length)      # int() truncates toward zero
-    if start < 0:
-        return None
-    if start + length > ORVIK_WF_POINT_NUM_MAX:
-        length = ORVIK_WF_POINT_NUM_MAX - 1 - start
-    return start, length
+    values = tuple(_convert.real(v, k) for v, k in (
+        (sample_freq_mhz, "sample_freq_mhz"), (sample_delay_ns, "sample_delay_ns"),
+        (avg_start_ns, "avg_start_ns"), (avg_time_ns, "avg_time_ns")))
+    return _library_window(values, _convert.integer(point_num, "point_num", 1, _INT32_MAX))
 
 
-def _field(name):
-    """A property reading and writing the record's field ``name``."""
+def _field(name, label, convert=_convert.real):
+    """A property reading and writing the record's field ``name`` (its
+    Python name ``label``), through the checked conversion."""
     return property(lambda self: getattr(self.record, name),
-                    lambda self, value: setattr(self.record, name, value),
+                    lambda self, value: setattr(self.record, name, convert(value, label)),
                     doc="the record's %s" % name)
+
+
+def _window_field(name, label, flag):
+    """A window setting: a real, or None for the default (the whole
+    acquisition, as the tool does); ``flag`` records whether it was set."""
+    def set_(self, value):
+        if value is None:
+            setattr(self, flag, False)
+        else:
+            setattr(self.record, name, _convert.real(value, label))
+            setattr(self, flag, True)
+    return property(lambda self: getattr(self.record, name), set_,
+                    doc="the record's %s (None: the whole acquisition)" % name)
+
+
+def _fmt(v):
+    """A double as the tool prints it (shortest round trip, no trailing .0)."""
+    text = repr(float(v))
+    return text[:-2] if text.endswith(".0") else text
+
+
+def _whole_length_ns(values, count):
+    """avgTime_ns whose window, by the library's rule, holds exactly
+    ``count`` samples (the tool's window over the whole acquisition):
+    count x 1000 / f, moved by ulps until the truncated length is count."""
+    f = values[0]
+    t = count * 1000.0 / f
+
+    def length(t):
+        w = _library_window((f, 0.0, 0.0, t), _INT32_MAX)
+        return -1 if w is None else w[1]
+
+    for _ in range(64):
+        if length(t) >= count:
+            break
+        t = math.nextafter(t, math.inf)
+    for _ in range(64):
+        if length(t) <= count:
+            break
+        t = math.nextafter(t, -math.inf)
+    return t
 
 
 class _Channel:
@@ -182,25 +393,27 @@ class _Channel:
     def __init__(self, sample_freq_mhz, sample_delay_ns, avg_start_ns, avg_time_ns,
                  amp_scale, ch_id):
         self.record = self._record_type()
+        self._start_given = self._length_given = False
+        self._settled = None
         check(self._init, getattr(capi, self._init)(self.record, 0))
-        self.record.chId = ch_id
+        self.record.chId = _convert.integer(ch_id, "ch_id", 0, 2 ** 32 - 1)
         self.sample_freq_mhz = sample_freq_mhz
         self.sample_delay_ns = sample_delay_ns
         self.avg_start_ns = avg_start_ns
         self.avg_time_ns = avg_time_ns
         self.amp_scale = amp_scale
 
-    sample_freq_mhz = _field("sampleFreq_MHz")
-    sample_delay_ns = _field("sampleDelay_ns")
-    avg_start_ns = _field("avgStartTime_ns")
-    avg_time_ns = _field("avgTime_ns")
-    amp_scale = _field("ampScale")
+    sample_freq_mhz = _field("sampleFreq_MHz", "sample_freq_mhz")
+    sample_delay_ns = _field("sampleDelay_ns", "sample_delay_ns")
+    avg_start_ns = _window_field("avgStartTime_ns", "avg_start_ns", "_start_given")
+    avg_time_ns = _window_field("avgTime_ns", "avg_time_ns", "_length_given")
+    amp_scale = _field("ampScale", "amp_scale")
 
     @property
-    def point_num(self):
+    def point_num(self) -> int:
         return self.record.pointNum
 
-    def load(self, raw):
+    def load(self, raw: ArrayLike) -> None:
         """Copy raw 16-bit samples (at most 65536) into the record's ``wfRaw``
         and set ``pointNum``; samples are converted as :func:`demodulate` says."""
         raw = _convert.samples(raw, "raw")
@@ -208,16 +421,55 @@ class _Channel:
             raise ValueError("the record holds at most %d samples; got %d (use "
                              "krevlin.demodulate for longer arrays)"
                              % (ORVIK_WF_POINT_NUM_MAX, raw.size))
-        self.record.wfRaw[:raw.size] = raw
+        _batch.copy(self.record.wfRaw[:raw.size], raw)
         self.record.pointNum = raw.size
 
-    def window(self):
-        """The averaging window in samples, see :func:`averaging_window`."""
+    def _settings4(self):
         rec = self.record
-        return averaging_window(rec.sampleFreq_MHz, rec.sampleDelay_ns,
-                                rec.avgStartTime_ns, rec.avgTime_ns)
+        return (rec.sampleFreq_MHz, rec.sampleDelay_ns, rec.avgStartTime_ns, rec.avgTime_ns)
 
-    def time_ns(self, count=None):
+    def window(self) -> Optional[Tuple[int, int]]:
+        """The record's averaging window in samples, see :func:`averaging_window`
+        (settings left at None are those of the whole acquisition)."""
+        self._settle_window()
+        return _library_window(self._settings4(), ORVIK_WF_POINT_NUM_MAX)
+
+    def _settle_window(self):
+        """Settings left at None: from sample 0 (or the start given) to the
+        last sample loaded, as the tool's default window."""
+        rec = self.record
+        if not self._start_given:
+            rec.avgStartTime_ns = rec.sampleDelay_ns
+        key = (rec.pointNum, self._start_given, self._length_given) + self._settings4()
+        if key == self._settled:
+            return                          # the same acquisition length and settings
+        if not self._length_given:
+            last = min(max(rec.pointNum, 0), ORVIK_WF_POINT_NUM_MAX)
+            values = self._settings4()
+            w = _library_window(values[:3] + (0.0,), _INT32_MAX)
+            first = w[0] if w is not None and w[0] < last else 0
+            f = values[0]
+            rec.avgTime_ns = (_whole_length_ns(values, last - first)
+                              if math.isfinite(f) and f > 0 and last > first else 0.0)
+        self._settled = (rec.pointNum, self._start_given, self._length_given) + self._settings4()
+
+    def _checked_window(self):
+        """The window, refused with the tool's words when the caller set it
+        and it holds no sample (the record would average nothing into 0)."""
+        w = self.window()
+        if w is None or w[1] >= 1:
+            return w
+        uncut = _library_window(self._settings4(), _INT32_MAX)
+        if uncut is not None and uncut[1] >= 1:
+            raise ValueError("the averaging window holds no sample: it starts at sample %d, "
+                             "where the record's cut leaves none of its %d samples"
+                             % (w[0], ORVIK_WF_POINT_NUM_MAX))
+        rec = self.record
+        raise ValueError("the averaging window holds no sample (avg_time_ns %s ns is less "
+                         "than one sample at %s MHz)"
+                         % (_fmt(rec.avgTime_ns), _fmt(rec.sampleFreq_MHz)))
+
+    def time_ns(self, count: Optional[int] = None) -> np.ndarray:
         """Time of each sample on the window's time axis, ns:
         sample_delay_ns + i x 1000 / sample_freq_mhz."""
         count = self.point_num if count is None else count
@@ -233,23 +485,38 @@ class RFWaveform(_Channel):
     writable as attributes. ``record`` is the record itself (its arrays are
     numpy views); ``I``, ``Q``, ``amp``, ``pha_deg`` are views of its first
     ``pointNum`` results, overwritten by the next acquisition.
+
+    Examples
+    --------
+    Without window settings the whole acquisition is averaged (as the tool
+    does); the first 13 samples are those of a window still filling:
+
+    >>> import numpy, krevlin
+    >>> t = numpy.arange(280)
+    >>> raw = numpy.round(1000 * numpy.cos(2 * numpy.pi * 3 / 14 * t)).astype(numpy.int16)
+    >>> acq = krevlin.RFWaveform(100.0).process(raw)
+    >>> acq.window, acq.average
+    ((0, 280), Average(I=977.0, Q=0.0, amp=977.0, pha_deg=0.0))
+    >>> krevlin.RFWaveform(100.0, avg_start_ns=200.0).process(raw).average
+    Average(I=999.0, Q=0.0, amp=999.0, pha_deg=0.0)
     """
 
     _record_type = ORVIK_struc_RFWaveform
     _init = "ORVIK_initRFWaveform"
 
-    def __init__(self, sample_freq_mhz, sample_delay_ns=0.0, avg_start_ns=0.0,
-                 avg_time_ns=0.0, amp_scale=1.0, pha_offset_deg=0.0, demod_index=0,
-                 ch_id=0):
+    def __init__(self, sample_freq_mhz: float, sample_delay_ns: float = 0.0,
+                 avg_start_ns: Optional[float] = None, avg_time_ns: Optional[float] = None,
+                 amp_scale: float = 1.0, pha_offset_deg: float = 0.0, demod_index: int = 0,
+                 ch_id: int = 0) -> None:
         super().__init__(sample_freq_mhz, sample_delay_ns, avg_start_ns, avg_time_ns,
                          amp_scale, ch_id)
         self.pha_offset_deg = pha_offset_deg
         self.demod_index = demod_index
 
-    pha_offset_deg = _field("phaOffset_deg")
-    demod_index = _field("demodCoefIdCur")
+    pha_offset_deg = _field("phaOffset_deg", "pha_offset_deg")
+    demod_index = _field("demodCoefIdCur", "demod_index", _convert.integer)
 
-    def demodulate(self, scheme="windowed"):
+    def demodulate(self, scheme: str = "windowed") -> None:
         """Demodulate ``wfRaw`` into ``wfI``, ``wfQ``: ``ORVIK_RFWaveformDemod``
         for the windowed scheme, ``ORVIK_rfDemod_IQ`` on the record's own
         arrays for IQ sampling."""
@@ -263,24 +530,27 @@ class RFWaveform(_Channel):
             check("ORVIK_rfDemod_IQ",
                   capi.ORVIK_rfDemod_IQ(rec.wfRaw, n, rec.wfI, rec.wfQ), "pointNum %d" % n)
 
-    def iq_to_amp_pha(self):
+    def iq_to_amp_pha(self) -> None:
         """``ORVIK_RFWaveformIQ2AP``: amplitude and phase of every sample in use."""
         check("ORVIK_RFWaveformIQ2AP", capi.ORVIK_RFWaveformIQ2AP(self.record))
 
-    def average(self):
-        """``ORVIK_RFWaveformAvg``: the window means; returns :class:`Average`."""
+    def average(self) -> Average:
+        """``ORVIK_RFWaveformAvg``: the window means; returns :class:`Average`.
+        An empty window the caller set raises ValueError."""
+        self._checked_window()
         rec = self.record
         check("ORVIK_RFWaveformAvg", capi.ORVIK_RFWaveformAvg(rec),
               "window start %r ns, length %r ns" % (rec.avgStartTime_ns, rec.avgTime_ns))
         return Average(rec.avgDataI, rec.avgDataQ, rec.avgDataAmp, rec.avgDataPha_deg)
 
-    def average_full(self):
+    def average_full(self) -> Average:
         """``KREV_RFWaveformAvgFull``: the window means in full precision, from
         ``wfRaw`` (the record need not be demodulated): the same window as
         :meth:`average`, the windowed demodulator's outputs kept in double,
         the means not truncated. Returns :class:`Average` (I and Q are not
         whole counts here). An empty or refused window, or a negative
         ``demod_index``, raises :class:`krevlin.KrevlinError`."""
+        self._settle_window()
         rec = self.record
         out = [ctypes.c_double(math.nan) for _ in range(4)]
         check("KREV_RFWaveformAvgFull",
@@ -289,16 +559,195 @@ class RFWaveform(_Channel):
               % (rec.avgStartTime_ns, rec.avgTime_ns, rec.demodCoefIdCur))
         return Average(*(v.value for v in out))
 
-    def process(self, raw, scheme="windowed"):
-        """The whole road on one acquisition: load, demodulate, amplitude and
-        phase, window average. Returns :class:`Acquisition` (copies)."""
+    @property
+    def settings(self) -> "Settings":
+        """The channel's settings as :class:`Settings` (window settings left
+        to the default are None); ``RFWaveform(**settings._asdict())`` makes
+        the same channel."""
+        return Settings(self.sample_freq_mhz, self.sample_delay_ns,
+                        self.avg_start_ns if self._start_given else None,
+                        self.avg_time_ns if self._length_given else None,
+                        self.amp_scale, self.pha_offset_deg, self.demod_index)
+
+    def _clone(self):
+        return RFWaveform(**self.settings._asdict())
+
+    def _process_one(self, raw, scheme):
         self.load(raw)
         self.demodulate(scheme)
         self.iq_to_amp_pha()
-        avg = self.average()
-        n = self.point_num
-        return Acquisition(self.I.copy(), self.Q.copy(), self.amp.copy(),
-                           self.pha_deg.copy(), avg, self.window(), self.time_ns(n))
+        return self.average()
+
+    def process(self, raw: ArrayLike, scheme: str = "windowed",
+                workers: Optional[int] = None) -> Acquisition:
+        """The whole road: load, demodulate, amplitude and phase, window average.
+
+        Parameters
+        ----------
+        raw : array_like of int16 values, shape (samples,) or (..., samples)
+            One acquisition (at most 65536 samples) or pulses, each through
+            the record on its own.
+        scheme : {"windowed", "iq"}
+            As for :func:`demodulate`.
+        workers : int, optional
+            Threads over the pulses (default: one per processor; each thread
+            works on a record of its own with these settings).
+
+        Returns
+        -------
+        Acquisition
+            Copies: per-sample arrays of ``raw``'s shape, the means (arrays of
+            shape (...,) for pulses), the window and the time axis.
+
+        Raises
+        ------
+        ValueError
+            More than 65536 samples a pulse, or an empty window the caller set
+            (in the tool's words).
+        KrevlinError
+            A window the library refuses, a negative ``demod_index``.
+        """
+        _check_scheme(scheme)
+        raw = _convert.samples(raw, "raw", batch=True)
+        if raw.ndim == 1:
+            avg = self._process_one(raw, scheme)
+            n = self.point_num
+            return Acquisition(self.I.copy(), self.Q.copy(), self.amp.copy(),
+                               self.pha_deg.copy(), avg, self.window(), self.time_ns(n))
+        shape = raw.shape
+        raw2 = _convert.rows(raw)
+        I = np.empty(raw2.shape, np.int16)
+        Q = np.empty(raw2.shape, np.int16)
+        amp = np.empty(raw2.shape)
+        pha = np.empty(raw2.shape)
+        means = np.empty((4, raw2.shape[0]))
+
+        def work(pulses):
+            wf = self._clone()
+            for p in pulses:
+                means[:, p] = wf._process_one(raw2[p], scheme)
+                for out, used in ((I, wf.I), (Q, wf.Q), (amp, wf.amp), (pha, wf.pha_deg)):
+                    _batch.copy(out[p], used)
+
+        _batch.run(raw2.shape[0], work, workers)
+        probe = self._clone()
+        probe.load(raw2[0] if raw2.shape[0] else np.zeros(shape[-1], np.int16))
+        return Acquisition(I.reshape(shape), Q.reshape(shape), amp.reshape(shape),
+                           pha.reshape(shape), Average(*(m.reshape(shape[:-1]) for m in means)),
+                           probe.window(), probe.time_ns(shape[-1]))
+
+    def pulse_figures(self, raw: ArrayLike, full_precision: bool = False,
+                      workers: Optional[int] = None) -> np.ndarray:
+        """Per-pulse figures of ``raw`` (shape (..., samples), at most 65536
+        samples a pulse): a structured array of shape (...,) and dtype
+        :data:`PULSE_DTYPE`, a row per pulse as :class:`PulseFigures` names
+        them: the window, its means (the record road's whole counts, or with
+        ``full_precision`` those of ``KREV_RFWaveformAvgFull``) and the
+        stability over the window (see :class:`PulseFigures`). Pulses are
+        shared out over ``workers`` threads; every row is the one the pulse
+        alone gives. ``pandas.DataFrame(table)`` takes the result as it is.
+
+        Examples
+        --------
+        >>> import numpy, krevlin
+        >>> t = numpy.arange(280)
+        >>> pulse = numpy.round(1000 * numpy.cos(2 * numpy.pi * 3 / 14 * t))
+        >>> table = krevlin.RFWaveform(100.0, avg_start_ns=200.0).pulse_figures(
+        ...     numpy.tile(pulse.astype(numpy.int16), (3, 1)))
+        >>> table.shape, table["windowStart"].tolist(), table["avgDataAmp"].tolist()
+        ((3,), [20, 20, 20], [999.0, 999.0, 999.0])
+        >>> krevlin.PulseFigures(*table[0].tolist()).pulse
+        0
+        """
+        raw = _convert.samples(raw, "raw", batch=True)
+        raw2 = _convert.rows(raw)
+        table = np.zeros(raw2.shape[0], PULSE_DTYPE)
+
+        def work(pulses):
+            wf = self._clone()
+            for lo in range(pulses.start, pulses.stop, _FIGURE_BLOCK):
+                hi = min(pulses.stop, lo + _FIGURE_BLOCK)
+                wf._figures_block(raw2[lo:hi], full_precision, table[lo:hi])
+                table["pulse"][lo:hi] = np.arange(lo, hi)
+
+        _batch.run(raw2.shape[0], work, workers)
+        return table.reshape(raw.shape[:-1])
+
+    def _window_samples(self, raw, full_precision):
+        """One pulse through the road: its means, the window and the
+        per-sample amplitude and phase over the window."""
+        if full_precision:
+            self.load(raw)
+            avg = self.average_full()
+            start, length = self.window()
+            near = np.empty((2, raw.size))
+            check("KREV_demodNearIQ",
+                  capi.KREV_demodNearIQ(self.record.wfRaw, raw.size, 3, 14, self.demod_index,
+                                        near[0], near[1]))
+            wI, wQ = near[:, start:start + length]
+            amp = np.sqrt(wI * wI + wQ * wQ) * self.amp_scale
+            pha = np.degrees(np.arctan2(wQ, wI)) + self.pha_offset_deg
+        else:
+            avg = self._process_one(raw, "windowed")
+            start, length = self.window()
+            amp = self.amp[start:start + length]
+            pha = self.pha_deg[start:start + length]
+        return avg, (start, length), amp, pha
+
+    def _figures_block(self, rows, full_precision, table):
+        """The rows of :meth:`pulse_figures` of a block of pulses of one
+        length (so of one window): the road pulse by pulse, then the
+        stability figures of the whole block at once (each row's figures
+        are those of that row alone; few numpy calls a block keep the
+        threads from queueing for the GIL)."""
+        if not full_precision and rows.shape[0]:
+            return self._record_block(rows, table)
+        amp = pha = None
+        means = np.empty((4, rows.shape[0]))
+        for j in range(rows.shape[0]):
+            avg, window, a, p = self._window_samples(rows[j], full_precision)
+            if amp is None:
+                amp = np.empty((rows.shape[0], a.size))
+                pha = np.empty((rows.shape[0], a.size))
+                table["windowStart"], table["windowLength"] = window
+            amp[j] = a
+            pha[j] = p
+            means[:, j] = avg
+        for name, m in zip(("avgDataI", "avgDataQ", "avgDataAmp", "avgDataPha_deg"), means):
+            table[name] = m
+        if amp is not None:
+            (table["ampStd_pct"], table["ampPtp_pct"], table["phaStd_deg"],
+             table["phaPtp_deg"]) = _stability(amp, pha, table["avgDataAmp"],
+                                               table["avgDataPha_deg"])
+
+    def _record_block(self, rows, table):
+        """:meth:`_figures_block` on the record road: the calls of
+        :meth:`process` on each pulse, the window formed once for the block
+        (its pulses have one length)."""
+        k, n = rows.shape
+        self.load(rows[0])
+        self.demodulate()
+        self.iq_to_amp_pha()
+        start, length = self._checked_window()
+        rec = self.record
+        raw_view, amp_view, pha_view = rec.wfRaw[:n], rec.wfAmp, rec.wfPha_deg
+        amp = np.empty((k, length))
+        pha = np.empty((k, length))
+        means = np.empty((4, k))
+        for j in range(k):
+            if j:
+                raw_view[...] = rows[j]
+                check("ORVIK_RFWaveformDemod", capi.ORVIK_RFWaveformDemod(rec))
+                check("ORVIK_RFWaveformIQ2AP", capi.ORVIK_RFWaveformIQ2AP(rec))
+            check("ORVIK_RFWaveformAvg", capi.ORVIK_RFWaveformAvg(rec))
+            means[:, j] = (rec.avgDataI, rec.avgDataQ, rec.avgDataAmp, rec.avgDataPha_deg)
+            amp[j] = amp_view[start:start + length]
+            pha[j] = pha_view[start:start + length]
+        table["windowStart"], table["windowLength"] = start, length
+        for name, m in zip(("avgDataI", "avgDataQ", "avgDataAmp", "avgDataPha_deg"), means):
+            table[name] = m
+        (table["ampStd_pct"], table["ampPtp_pct"], table["phaStd_deg"],
+         table["phaPtp_deg"]) = _stability(amp, pha, table["avgDataAmp"], table["avgDataPha_deg"])
 
     def _used(self, name):
         n = min(max(self.record.pointNum, 0), ORVIK_WF_POINT_NUM_MAX)
@@ -317,29 +766,54 @@ class AnalogWaveform(_Channel):
     _record_type = ORVIK_struc_analogWaveform
     _init = "ORVIK_initAnalogWaveform"
 
-    def __init__(self, sample_freq_mhz, sample_delay_ns=0.0, avg_start_ns=0.0,
-                 avg_time_ns=0.0, amp_scale=1.0, ch_id=0):
+    def __init__(self, sample_freq_mhz: float, sample_delay_ns: float = 0.0,
+                 avg_start_ns: Optional[float] = None, avg_time_ns: Optional[float] = None,
+                 amp_scale: float = 1.0, ch_id: int = 0) -> None:
         super().__init__(sample_freq_mhz, sample_delay_ns, avg_start_ns, avg_time_ns,
                          amp_scale, ch_id)
 
-    def scale(self):
+    def scale(self) -> None:
         """``ORVIK_analogWaveformScale``: wfAmp = ampScale x wfRaw."""
         check("ORVIK_analogWaveformScale", capi.ORVIK_analogWaveformScale(self.record))
 
-    def average(self):
-        """``ORVIK_analogWaveformAvg``: ampScale x the truncated window mean of wfRaw."""
+    def average(self) -> float:
+        """``ORVIK_analogWaveformAvg``: ampScale x the truncated window mean of
+        wfRaw. An empty window the caller set raises ValueError."""
+        self._checked_window()
         check("ORVIK_analogWaveformAvg", capi.ORVIK_analogWaveformAvg(self.record))
         return self.record.avgData
 
-    def process(self, raw):
-        """Load, scale and average; returns ``(scaled samples (a copy), average)``."""
-        self.load(raw)
-        self.scale()
-        avg = self.average()
-        return self.amp.copy(), avg
+    def process(self, raw: ArrayLike,
+                workers: Optional[int] = None) -> Tuple[np.ndarray, Union[float, np.ndarray]]:
+        """Load, scale and average; returns ``(scaled samples (a copy), average)``.
+        ``raw`` of shape (..., samples) gives samples of that shape and the
+        averages as an array of shape (...,), each pulse through a record of
+        its own (``workers`` threads, None: one per processor)."""
+        raw = _convert.samples(raw, "raw", batch=True)
+        if raw.ndim == 1:
+            self.load(raw)
+            self.scale()
+            avg = self.average()
+            return self.amp.copy(), avg
+        raw2 = _convert.rows(raw)
+        amp = np.empty(raw2.shape)
+        avgs = np.empty(raw2.shape[0])
+        settings = dict(sample_freq_mhz=self.sample_freq_mhz,
+                        sample_delay_ns=self.sample_delay_ns,
+                        avg_start_ns=self.avg_start_ns if self._start_given else None,
+                        avg_time_ns=self.avg_time_ns if self._length_given else None,
+                        amp_scale=self.amp_scale, ch_id=self.record.chId)
+
+        def work(pulses):
+            an = AnalogWaveform(**settings)
+            for p in pulses:
+                amp[p], avgs[p] = an.process(raw2[p])
+
+        _batch.run(raw2.shape[0], work, workers)
+        return amp.reshape(raw.shape), avgs.reshape(raw.shape[:-1])
 
     @property
-    def amp(self):
+    def amp(self) -> np.ndarray:
         """View of wfAmp[:pointNum]."""
         n = min(max(self.record.pointNum, 0), ORVIK_WF_POINT_NUM_MAX)
         return self.record.wfAmp[:n]

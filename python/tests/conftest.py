@@ -8,6 +8,7 @@ the same things.
 """
 
 import os
+import re
 import shutil
 import sys
 
@@ -55,3 +56,51 @@ def python_dir():
 def library_path():
     from krevlin import capi
     return capi.LIBRARY._name
+
+
+@pytest.fixture(scope="session")
+def tool():
+    """The build's krevlin tool (KREVLIN_TOOL, or build/default's)."""
+    path = os.environ.get("KREVLIN_TOOL",
+                          os.path.join(REPO_DIR, "build", "default", "tools", "krevlin", "krevlin"))
+    if not os.path.isfile(path):
+        pytest.skip("the krevlin tool is not built (%s)" % path)
+    return path
+
+
+# A status opens a clause of an @return text: at its start, after ';', ':' or
+# '(', or after a full stop (not the '..' of a range), and is followed by a
+# word, a '(' or a ','  ("0 made; 1 matrix is null; 2 ...", "0; -1, tested").
+_STATUS = re.compile(r"(?:^|[;:(]\s*|(?<![.\d])\.\s+)(-?\d+)(?:\s+(?=[A-Za-z(*])|,)")
+
+
+def header_parser():
+    """python/generate_prototypes.py as a module: the one parser of the
+    headers' declarations and doc comments."""
+    import importlib.util
+    spec = importlib.util.spec_from_file_location(
+        "generate_prototypes", os.path.join(PYTHON_DIR, "generate_prototypes.py"))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+@pytest.fixture(scope="session")
+def header_statuses(include_dir):
+    """{function: the statuses its header's @return documents} for every
+    exported function returning int status codes."""
+    found, aliases = {}, {}
+    for header, function, decl, body in header_parser().declarations(include_dir):
+        if not decl.startswith("int "):
+            continue
+        r = re.search(r"@return\s+(.*?)(?=\n\s*\*\s*@|\Z)", body, re.S)
+        assert r, "%s: %s documents no @return" % (header, function)
+        ret = " ".join(line.strip().lstrip("*").strip() for line in r.group(1).splitlines())
+        same = re.match(r"as (\w+)\b", ret)
+        if same:
+            aliases[function] = same.group(1)
+        else:
+            found[function] = {int(s) for s in _STATUS.findall(ret)}
+    for function, other in aliases.items():
+        found[function] = found[other]
+    return found

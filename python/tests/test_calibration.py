@@ -131,9 +131,9 @@ def test_refusals():
     assert info.value.status == -1 and "pno outside 1 .. 360" in str(info.value)
     with pytest.raises(ValueError, match="at most 360"):
         krevlin.calibrate_iq_modulator(ring(361), ring(361))
-    with pytest.raises(ValueError, match="straight line"):
+    with pytest.raises(ValueError, match="too close to a line"):
         krevlin.fit_iq_distortion(np.linspace(0, 1, 8) * (1 + 1j), s)
-    with pytest.raises(ValueError, match="straight line"):
+    with pytest.raises(ValueError, match="too close to a line"):
         krevlin.calibrate_iq_modulator(np.zeros(8, complex), s)
     with pytest.raises(ValueError, match="differ in length"):
         krevlin.fit_iq_distortion(s, s[:7])

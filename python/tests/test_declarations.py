@@ -287,3 +287,18 @@ def test_fortran_ordered_matrix_passes_as_one_block():
     for r in range(2):
         for c in range(3):
             assert capi.MATH_matrix_get_element(m, r, c) == a[r, c]
+
+
+def test_capi_docstrings_are_the_headers_prototypes_and_descriptions(include_dir, python_dir):
+    import inspect
+    from conftest import header_parser
+    gen = header_parser()
+    with open(os.path.join(python_dir, "krevlin", "_prototypes.py")) as f:
+        assert f.read() == gen.module_text(include_dir), \
+            "run python/generate_prototypes.py: a header's declaration or description changed"
+    found = gen.prototypes(include_dir)
+    assert set(found) == set(capi.DECLARATIONS)
+    for name, (proto, text, header) in found.items():
+        doc = inspect.getdoc(getattr(capi, name))
+        assert doc == "%s\n\n%s (%s)" % (proto, text, header)
+        assert re.match(r"^[\w *]+\b%s\(" % name, proto) and text.endswith(".")

@@ -43,17 +43,48 @@ def test_circle_fit_against_numpy_least_squares():
     assert c.centre == complex(c.x0, c.y0)
 
 
+def reference_passes(x, y, xerr, yerr, aerr, max_iteration):
+    """The passes of Orvik_common_fit_circle_opt as its header describes them,
+    made here with the library's own statistics and circle fit: the points
+    kept, the number of fits and the circle, to hold the library's report of
+    the points it kept to."""
+    n = x.size
+    lim_x = capi.MATH_statistic_std(x, n) * xerr
+    lim_y = capi.MATH_statistic_std(y, n) * yerr
+    avg_x = capi.MATH_statistic_avg(x, n)
+    avg_y = capi.MATH_statistic_avg(y, n)
+    kept = ~((np.abs(x - avg_x) > lim_x) | (np.abs(y - avg_y) > lim_y))
+    result = np.full(3, np.nan)
+    fits = 0
+    while fits < max_iteration:
+        use = np.flatnonzero(kept)
+        if use.size == 0:
+            break
+        x1 = np.ascontiguousarray(x[use])
+        y1 = np.ascontiguousarray(y[use])
+        assert capi.Orvik_common_fit_circle(x1, y1, use.size, result) == 0
+        fits += 1
+        dx = x - result[0]
+        dy = y - result[1]
+        out = kept & (np.sqrt(dx * dx + dy * dy) / result[2] > aerr)
+        if not out.any():
+            break
+        kept &= ~out
+    return kept, fits, result
+
+
 def test_robust_circle_on_the_nine_points():
     x, y = nine_points()
     r = krevlin.fit_circle_robust(x, y, xerr=3, yerr=3, aerr=1.1, max_iteration=5)
     assert r.circle == pytest.approx((1.0, 2.0, 3.0), rel=1e-13)
     assert r.kept.tolist() == [True, True, True, False, False, False, True, True, False]
-    assert r.fits == 2
+    assert reference_passes(x, y, 3, 3, 1.1, 5)[1] == 2
     r = krevlin.fit_circle_robust(x, y, xerr=1.6, yerr=1.6, aerr=1.1, max_iteration=5)
-    assert r.kept.tolist() == [True] * 8 + [False] and r.fits == 1
+    assert r.kept.tolist() == [True] * 8 + [False]
+    assert reference_passes(x, y, 1.6, 1.6, 1.1, 5)[1] == 1
     assert r.circle == pytest.approx((1.0, 2.0, 3.0), rel=1e-13)
     r = krevlin.fit_circle_robust(x, y, xerr=3, yerr=3, aerr=1.1, max_iteration=1)
-    assert r.fits == 1 and (~r.kept).sum() == 4
+    assert (~r.kept).sum() == 4
     assert r.circle == pytest.approx(numpy_circle(x, y), rel=1e-12)
     assert r.x0 == pytest.approx(2.06, abs=0.01) and r.radius == pytest.approx(3.42, abs=0.01)
 
@@ -62,18 +93,18 @@ def test_robust_circle_on_the_nine_points():
 @pytest.mark.parametrize("thresholds", [(3.0, 3.0, 1.1, 10), (2.0, 2.5, 1.05, 3),
                                         (1.5, 1.5, 1.02, 1), (3.0, 3.0, 1.01, 10),
                                         (3.0, 3.0, 1.005, 6)])
-def test_rejection_passes_reproduce_the_librarys_circle(seed, thresholds):
+def test_kept_points_are_those_of_the_rejection_passes(seed, thresholds):
     z = cloud(seed=seed)
     xerr, yerr, aerr, it = thresholds
     r = krevlin.fit_circle_robust(z, xerr=xerr, yerr=yerr, aerr=aerr, max_iteration=it)
     x, y = np.ascontiguousarray(z.real), np.ascontiguousarray(z.imag)
-    kept, count, mirror = fits._rejection_passes(x, y, xerr, yerr, aerr, it)
-    assert np.array_equal(mirror, np.array(r.circle)) and count == r.fits
+    kept, count, mirror = reference_passes(x, y, xerr, yerr, aerr, it)
+    assert np.array_equal(mirror, np.array(r.circle))
     assert np.array_equal(kept, r.kept)
     # The kept points are the ones the last fit was made on, less those it
     # rejected; when the passes stopped by themselves none is beyond aerr radii.
     fit_on_kept = numpy_circle(x[r.kept], y[r.kept])
-    if r.fits < it:
+    if count < it:
         assert np.all(np.abs(z[r.kept] - r.circle.centre) / r.radius <= aerr)
         assert r.circle == pytest.approx(fit_on_kept, rel=1e-10)
 
@@ -159,9 +190,9 @@ def test_statuses_become_exceptions():
 
 
 def test_refused_before_the_library_sees_them():
-    with pytest.raises(ValueError, match="straight line"):
+    with pytest.raises(ValueError, match="too close to a line"):
         krevlin.fit_circle(np.arange(5.0), 2 * np.arange(5.0) + 1)
-    with pytest.raises(ValueError, match="distinct phases"):
+    with pytest.raises(ValueError, match="phases too close together"):
         krevlin.fit_cosine([0.0, 360.0, 720.0, 10.0], [1.0, 2.0, 3.0, 4.0])
     with pytest.raises(ValueError, match="distinct abscissae"):
         krevlin.poly_fit([1.0, 1.0, 1.0], [1.0, 2.0, 3.0], 1)
@@ -169,7 +200,7 @@ def test_refused_before_the_library_sees_them():
         krevlin.poly_fit_index(np.arange(5.0), 5)
     with pytest.raises(ValueError, match="max_iteration"):
         krevlin.fit_circle_robust(cloud(), max_iteration=0)
-    with pytest.raises(ValueError, match="spread test"):
+    with pytest.raises(ValueError, match="0 points kept"):
         krevlin.fit_circle_robust(cloud(), xerr=0.0)
     with pytest.raises(ValueError, match="NaN"):
         krevlin.fit_circle([0.0, 1.0, np.nan], [0.0, 1.0, 2.0])

@@ -21,8 +21,12 @@ def test_pip_installs_the_package_offline(tmp_path, library_path):
                          env=dict(os.environ, PIP_NO_CACHE_DIR="1"))
     assert run.returncode == 0, run.stdout + run.stderr
     assert (site / "krevlin" / "capi.py").is_file()
-    assert any(p.name.startswith("krevlin-%s" % krevlin.__version__)
-               for p in site.glob("*.dist-info"))
+    dist = [p for p in site.glob("*.dist-info")
+            if p.name.startswith("krevlin-%s" % krevlin.__version__)]
+    assert len(dist) == 1
+    metadata = (dist[0] / "METADATA").read_text().splitlines()
+    assert "License: BSD-3-Clause" in metadata
+    assert "Classifier: License :: OSI Approved :: BSD License" in metadata
     probe = ("import krevlin, numpy; "
              "d = krevlin.demodulate(numpy.arange(100, dtype=numpy.int16)); "
              "print(krevlin.__file__); print(d.I.dtype)")

@@ -88,9 +88,13 @@ def test_exact_circle_by_every_method():
 def test_circle_statuses_become_exceptions():
     line = np.array([0, 1, 2, 3]) * (1 + 1j)
     for fit in (krevlin.fit_circle_hyper, krevlin.fit_circle_geometric):
-        with pytest.raises(krevlin.KrevlinError) as e:
+        # Refused by the library's verdict (KREV_fit_conditioning) before the
+        # fit, which would return its status 3.
+        with pytest.raises(ValueError, match=r"too close to a line \(rcond 0\)|rcond [0-9.e-]+\)"):
             fit(line)
-        assert e.value.status == 3 and e.value.function.startswith("KREV_fit_circle")
+    result = np.zeros(3)
+    x, y = np.ascontiguousarray(line.real), np.ascontiguousarray(line.imag)
+    assert krevlin.capi.KREV_fit_circle_hyper(x, y, 4, result) == 3
     with pytest.raises(krevlin.KrevlinError) as e:
         krevlin.fit_circle_hyper(line[:2])
     assert e.value.status == 2

@@ -84,3 +84,29 @@ def test_the_checkout_build_tree(tmp_path):
     run = _run({}, PYTHON_DIR, str(tmp_path))
     assert run.returncode == 0, run.stderr
     assert run.stdout == built
+
+
+def test_an_install_found_through_pkg_config(loose_package, library_path, tmp_path):
+    """A library installed under a prefix loads through its krevlin.pc, with
+    nothing on the loader's path; without the .pc the error says what was asked."""
+    prefix = tmp_path / "prefix"
+    libdir = prefix / "lib"
+    (libdir / "pkgconfig").mkdir(parents=True)
+    shutil.copy(library_path, libdir / "libKrevlin.so.1")
+    (libdir / "pkgconfig" / "krevlin.pc").write_text(
+        "prefix=${pcfiledir}/../..\nlibdir=${prefix}/lib\n"
+        "Name: Krevlin\nDescription: test\nVersion: 1.1.0\nLibs: -L${libdir} -lKrevlin\n")
+    run = _run({"PKG_CONFIG_PATH": str(libdir / "pkgconfig")}, str(loose_package),
+               str(tmp_path))
+    assert run.returncode == 0, run.stderr
+    loaded, _, origin = run.stdout.partition(" (")
+    assert os.path.realpath(loaded) == os.path.realpath(str(libdir / "libKrevlin.so.1"))
+    assert origin == "pkg-config)"
+
+    empty = tmp_path / "empty"
+    empty.mkdir()
+    run = _run({"PKG_CONFIG_PATH": str(empty), "PKG_CONFIG_LIBDIR": str(empty)},
+               str(loose_package), str(tmp_path))
+    assert run.returncode != 0
+    assert ("pkg-config --variable=libdir krevlin: no krevlin.pc found "
+            "(PKG_CONFIG_PATH=%s)" % empty) in run.stderr

@@ -154,7 +154,7 @@ def test_views_write_through_to_the_c_record():
     assert capi.ORVIK_analogWaveformScale(an) == 0
     assert np.array_equal(an.wfAmp, 0.5 * (np.arange(65536) % 1000 - 500))
     with pytest.raises(ValueError):
-        an.wfRaw = np.zeros(10)
+        an.wfRaw = np.zeros(10, np.int16)
 
 
 def test_calibration_record_views_feed_the_fit():

@@ -160,8 +160,6 @@ def average_numpy(I, Q, window, scale, offset):
     ((100.0, 0.0, 600000.0, 55360.0), (60000, 5536)),       # ends exactly at 65535: kept
     ((100.0, 0.0, 600000.0, 55370.0), (60000, 5535)),       # runs past: cut to end at 65534
     ((100.0, 0.0, 655000.0, 100000.0), (65500, 35)),
-    ((100.0, 0.0, 1000.0, 0.0), (100, 0)),                  # empty window: mean 0
-    ((100.0, 0.0, 1000.0, -50.0), (100, -5)),
 ])
 def test_window_average_against_numpy(settings, window):
     f, delay, start, length = settings
@@ -173,6 +171,52 @@ def test_window_average_against_numpy(settings, window):
     assert acq.window == window
     assert acq.average[:3] == expect[:3]
     assert abs(wrapped_difference(acq.average.pha_deg, expect[3])) < 1e-10
+
+
+@pytest.mark.parametrize("settings, window, message", [
+    ((100.0, 0.0, 1000.0, 0.0), (100, 0),
+     r"holds no sample \(avg_time_ns 0 ns is less than one sample at 100 MHz\)"),
+    ((100.0, 0.0, 1000.0, -50.0), (100, 0),
+     r"holds no sample \(avg_time_ns -50 ns is less than one sample at 100 MHz\)"),
+    ((100.0, 0.0, 1000.0, 9.5), (100, 0),
+     r"holds no sample \(avg_time_ns 9.5 ns is less than one sample at 100 MHz\)"),
+    ((100.0, 0.0, 655350.0, 100.0), (65535, 0),
+     "it starts at sample 65535, where the record's cut leaves none of its 65536 samples"),
+])
+def test_an_empty_window_set_by_the_caller_is_refused(settings, window, message):
+    # The record would average nothing into means of 0; the tool refuses it
+    # in these words.
+    assert krevlin.averaging_window(*settings) == window
+    wf = krevlin.RFWaveform(*settings)
+    with pytest.raises(ValueError, match=message):
+        wf.process(carrier(65536, 11000.0, 120.0))
+    an = krevlin.AnalogWaveform(*settings)
+    with pytest.raises(ValueError, match=message):
+        an.process(np.ones(65536, np.int16))
+
+
+@pytest.mark.parametrize("n, delay, start", [
+    (1000, 0.0, None), (65536, 0.0, None), (777, 123.0, None), (5000, 30.0, 1030.0),
+])
+def test_without_window_settings_the_whole_acquisition_is_averaged(n, delay, start):
+    raw = carrier(n, 11000.0, 120.0, noise=200.0, seed=3)
+    wf = krevlin.RFWaveform(117.3, sample_delay_ns=delay, avg_start_ns=start,
+                            amp_scale=0.5, pha_offset_deg=30.0)
+    acq = wf.process(raw)
+    first = 0 if start is None else int((start - delay) * 117.3 / 1000.0)
+    assert acq.window == (first, n - first)
+    expect = average_numpy(acq.I, acq.Q, acq.window, 0.5, 30.0)
+    assert acq.average[:3] == expect[:3] and acq.average.amp > 0
+    # A later, shorter acquisition takes its own whole window; a length set
+    # and then taken back gives the whole acquisition again.
+    assert wf.process(raw[:500]).window == (first, 500 - first)
+    wf.avg_time_ns = 1000.0
+    assert wf.process(raw[:500]).window == (first, 117)
+    wf.avg_time_ns = None
+    assert wf.process(raw[:500]).window == (first, 500 - first)
+    an = krevlin.AnalogWaveform(117.3, sample_delay_ns=delay, avg_start_ns=start)
+    _, avg = an.process(raw)
+    assert avg == math.trunc(int(raw[first:].astype(np.int64).sum()) / (n - first))
 
 
 @pytest.mark.parametrize("settings", [
@@ -230,11 +274,13 @@ def test_statuses_become_exceptions():
         wf.load(np.zeros(65537, np.int16))
 
 
-def test_every_status_has_a_meaning():
+def test_every_status_has_a_meaning(header_statuses):
     for name, (restype, _) in capi.DECLARATIONS.items():
         if restype is capi.ctypes.c_int:
-            for status in (-1, 1, 2, 3):
-                assert krevlin.meaning(name, status)
+            for status in header_statuses[name] - {0}:
+                assert status in krevlin.errors.STATUS_MEANINGS[name], (name, status)
+                assert krevlin.meaning(name, status) == \
+                    krevlin.errors.STATUS_MEANINGS[name][status]
     assert krevlin.meaning("MEMM_buffer_init", 4) == "sel is not 0, 1 or 2"
     krevlin.check("MATH_poly_fit", 0)
 
@@ -266,14 +312,15 @@ def test_convertible_samples_give_the_same_result(convertible):
 @pytest.mark.parametrize("bad, message", [
     (np.zeros(100), "16-bit integer samples"),
     ([0.5] * 100, "16-bit integer samples"),
-    (np.full(100, 40000, np.int32), "outside the 16-bit range"),
     (np.zeros(100, np.complex128), "16-bit integer samples"),
     (np.zeros(100, bool), "16-bit integer samples"),
-    (np.zeros((10, 10), np.int16), "1-D"),
+    (np.int16(5), r"shape \(\.\.\., samples\)"),
 ])
 def test_samples_that_would_change_are_refused(bad, message):
     with pytest.raises(TypeError, match=message):
         krevlin.demodulate(bad)
+    with pytest.raises(ValueError, match="outside the 16-bit range"):
+        krevlin.demodulate(np.full(100, 40000, np.int32))
 
 
 def test_output_arrays_are_written_in_place_or_refused():

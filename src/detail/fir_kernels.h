@@ -13,15 +13,18 @@
 namespace krevlin {
 namespace detail {
 
-/* y[i - t/2] = sum over j = 0 .. t-1 of c[j] * x[i - j], for i = t-1 .. n-1
- * (n >= t >= 1); isa must be available. */
-void fir_forward(Isa isa, const double *x, const double *c, double *y, std::ptrdiff_t n,
-                 std::ptrdiff_t t) noexcept;
+/* One variant of the filter loops (n >= t >= 1 in both).
+ * forward: y[i - t/2] = sum over j = 0 .. t-1 of c[j] * x[i - j], for i = t-1 .. n-1;
+ * inverse: y[m + t/2] = sum over j = 0 .. t-1 of c[j] * x[m + j], for m = n-t .. 0. */
+struct FirKernel {
+    void (*forward)(const double *x, const double *c, double *y, std::ptrdiff_t n,
+                    std::ptrdiff_t t) noexcept;
+    void (*inverse)(const double *x, const double *c, double *y, std::ptrdiff_t n,
+                    std::ptrdiff_t t) noexcept;
+};
 
-/* y[m + t/2] = sum over j = 0 .. t-1 of c[j] * x[m + j], for m = n-t .. 0
- * (n >= t >= 1); isa must be available. */
-void fir_inverse(Isa isa, const double *x, const double *c, double *y, std::ptrdiff_t n,
-                 std::ptrdiff_t t) noexcept;
+/* The variants of the filter loops (DSP_filtering.cpp). */
+extern const VariantTable<FirKernel> kFirVariants;
 
 } // namespace detail
 } // namespace krevlin

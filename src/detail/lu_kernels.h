@@ -9,12 +9,29 @@
 #include "MATH_matrix_computation.h"
 #include "detail/cpu_dispatch.h"
 
+#include <cstddef>
+
 namespace krevlin {
 namespace detail {
 
-/* MATH_matrix_LU_decomp with the column steps compiled for isa (which must be
- * available); same statuses, same results. */
-int lu_decomp(Isa isa, MATH_DATA_MATRIX *A, int *permutation) noexcept;
+/* One variant of the steps of the decomposition (detail/lu_kernel.inc):
+ * crout_column takes column j of a column-major matrix (element (i, j) at
+ * a[i + j * ld], rows 0 .. n-1) through Crout's sums; trailing_rows applies
+ * step j to the trailing elements of a row-major one (element (i, c) at
+ * a[i * ld + c]). */
+struct LuKernel {
+    void (*crout_column)(double *a, std::ptrdiff_t ld, std::ptrdiff_t n,
+                         std::ptrdiff_t j) noexcept;
+    void (*trailing_rows)(double *a, std::ptrdiff_t ld, std::ptrdiff_t n,
+                          std::ptrdiff_t j) noexcept;
+};
+
+/* The variants of the steps (MATH_matrix_computation.cpp). */
+extern const VariantTable<LuKernel> kLuVariants;
+
+/* MATH_matrix_LU_decomp with the steps of kernel (a row of kLuVariants that
+ * the processor supports); same statuses, same results. */
+int lu_decomp(const LuKernel &kernel, MATH_DATA_MATRIX *A, int *permutation) noexcept;
 
 } // namespace detail
 } // namespace krevlin

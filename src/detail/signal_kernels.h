@@ -8,27 +8,46 @@
 
 #include "detail/cpu_dispatch.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace krevlin {
 namespace detail {
 
+/* One variant of the windowed demodulator's loop on n >= 1 samples, given the
+ * coefficients of the 56 sample positions of a block (rf_demod forms them):
+ * outputs stores the 16-bit outputs, differences the differences of the
+ * running sums before their conversion (for the tests). */
+struct DemodKernel {
+    void (*outputs)(const std::int16_t *raw, std::ptrdiff_t n, const double *cI,
+                    const double *cQ, std::int16_t *outI, std::int16_t *outQ) noexcept;
+    void (*differences)(const std::int16_t *raw, std::ptrdiff_t n, const double *cI,
+                        const double *cQ, double *outI, double *outQ) noexcept;
+};
+
+/* One variant of amplitude and phase of count >= 1 I/Q samples into wfAmp
+ * and wfPha_deg, the two settings read from their record fields once for
+ * every sample. */
+struct Iq2apKernel {
+    void (*iq2ap)(const std::int16_t *wfI, const std::int16_t *wfQ, std::ptrdiff_t count,
+                  const volatile double *ampScale, const volatile double *phaOffset_deg,
+                  double *wfAmp, double *wfPha_deg) noexcept;
+};
+
+/* The variants of both loops (Orvik_signalProcess.cpp). */
+extern const VariantTable<DemodKernel> kDemodVariants;
+extern const VariantTable<Iq2apKernel> kIq2apVariants;
+
 /* The windowed demodulator on pointNum >= 1 samples with demodIdCur >= 0
- * (reduced modulo 14); isa must be available. */
-void rf_demod(Isa isa, const std::int16_t *raw, int pointNum, int demodIdCur, std::int16_t *outI,
-              std::int16_t *outQ) noexcept;
+ * (reduced modulo 14), with the loop of kernel (a row of kDemodVariants that
+ * the processor supports). */
+void rf_demod(const DemodKernel &kernel, const std::int16_t *raw, int pointNum, int demodIdCur,
+              std::int16_t *outI, std::int16_t *outQ) noexcept;
 
 /* The same loop with the differences of the running sums stored as they
  * are, before their conversion to 16 bits (for the tests). */
-void rf_demod_differences(Isa isa, const std::int16_t *raw, int pointNum, int demodIdCur,
-                          double *outI, double *outQ) noexcept;
-
-/* Amplitude and phase of count >= 1 I/Q samples into wfAmp and wfPha_deg, the
- * two settings read from their record fields once for every sample; isa must
- * be available. */
-void rf_iq2ap(Isa isa, const std::int16_t *wfI, const std::int16_t *wfQ, int count,
-              const volatile double *ampScale, const volatile double *phaOffset_deg, double *wfAmp,
-              double *wfPha_deg) noexcept;
+void rf_demod_differences(const DemodKernel &kernel, const std::int16_t *raw, int pointNum,
+                          int demodIdCur, double *outI, double *outQ) noexcept;
 
 } // namespace detail
 } // namespace krevlin

@@ -3,7 +3,8 @@
  *
  * Each of N threads (8 by default) runs, several times over, the waveform
  * road (init, demodulation, amplitude and phase, window average, analog
- * scaling and average), the fits (circle with outlier rejection, cosine,
+ * scaling and average), the fits (circle with outlier rejection, its kept
+ * points and its conditioning, cosine,
  * index-axis polynomial, derivative), the IQ modulator calibration and the
  * solver (square and least squares) on records and arrays of its own, with
  * data of its own. All threads start together. Every result is compared bit
@@ -12,6 +13,7 @@
  * Built against the shared object; under the `tsan` preset ThreadSanitizer
  * reports any data race inside the library (and the test fails on it).
  */
+#include "KREV_checks.h"
 #include "MATH_linear_equations.h"
 #include "MATH_matrix_computation.h"
 #include "Orvik_calibIQMod.h"
@@ -81,6 +83,11 @@ Results work(unsigned seed, ORVIK_struc_RFWaveform &rf, ORVIK_struc_analogWavefo
     r.add(rf.avgDataQ);
     r.add(rf.avgDataAmp);
     r.add(rf.avgDataPha_deg);
+    int wStart = -1;
+    int wLength = -1;
+    r.add(KREV_RFWaveformWindow(&rf, kPoints, &wStart, &wLength));
+    r.add(wStart);
+    r.add(wLength);
 
     r.add(ORVIK_initAnalogWaveform(&an, kPoints));
     an.sampleFreq_MHz = 250.0;
@@ -104,6 +111,16 @@ Results work(unsigned seed, ORVIK_struc_RFWaveform &rf, ORVIK_struc_analogWavefo
     double circle[3] = {0, 0, 0};
     r.add(Orvik_common_fit_circle_opt(x.data(), y.data(), kCircle, circle, 3.0, 3.0, 1.2, 5));
     r.add(circle, sizeof circle);
+    // The verdicts on the same points: the kept points and the conditioning.
+    std::vector<unsigned char> kept(kCircle, 0);
+    int keptNum = 0;
+    double rcond = 0.0;
+    r.add(KREV_fit_circle_opt_kept(x.data(), y.data(), kCircle, circle, 3.0, 3.0, 1.2, 5,
+                                   kept.data(), &keptNum));
+    r.add(kept.data(), kept.size());
+    r.add(keptNum);
+    r.add(KREV_fit_conditioning(x.data(), y.data(), kCircle, KREV_FIT_MODEL_CIRCLE, &rcond));
+    r.add(rcond);
 
     std::vector<double> ph(36), val(36);
     for (int i = 0; i < 36; ++i) {

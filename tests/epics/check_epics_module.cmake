@@ -1,13 +1,17 @@
 # Checks the EPICS support module under epics/ without EPICS base: the files
 # of a support module are there, src/Makefile builds LIBRARY_IOC = Krevlin,
 # every source and header it lists is found through its SRC_DIRS, and the
-# lists are exactly the CMake build's (src/*.cpp, src/*.h), so that nothing is
-# missing and nothing is copied.
+# lists are exactly the CMake build's (src/*.cpp, src/detail/*.cpp, src/*.h),
+# so that nothing is missing and nothing is copied. The internal sources are
+# listed apart, in Krevlin_DETAIL_SRCS, which Krevlin_SRCS takes in whole.
 #
-#   cmake -DEPICS_DIR=<repo>/epics -DSOURCES_LIST=<file> -DHEADERS_LIST=<file>
+#   cmake -DEPICS_DIR=<repo>/epics -DSOURCES_LIST=<file>
+#         -DDETAIL_SOURCES_LIST=<file> -DHEADERS_LIST=<file>
 #         -P check_epics_module.cmake
-# SOURCES_LIST and HEADERS_LIST hold the CMake build's lists (;-separated paths).
-cmake_minimum_required(VERSION 3.25)
+# SOURCES_LIST, DETAIL_SOURCES_LIST and HEADERS_LIST hold the CMake build's
+# lists of module sources, internal sources and public headers (;-separated
+# paths).
+cmake_minimum_required(VERSION 3.18)
 
 set(problems "")
 macro(problem text)
@@ -108,12 +112,23 @@ foreach(d IN LISTS mk_SRC_DIRS)
 endforeach()
 
 file(READ "${SOURCES_LIST}" cmake_sources)
+file(READ "${DETAIL_SOURCES_LIST}" cmake_detail_sources)
 file(READ "${HEADERS_LIST}" cmake_headers)
-foreach(kind SRCS INC)
+if(NOT "$(Krevlin_DETAIL_SRCS)" IN_LIST mk_Krevlin_SRCS)
+  problem("src/Makefile: Krevlin_SRCS does not take in $(Krevlin_DETAIL_SRCS)")
+endif()
+# Krevlin_SRCS as EPICS builds it: the module sources and the internal ones.
+expand(mk "${mk_Krevlin_SRCS}" all_sources)
+foreach(kind SRCS DETAIL INC)
   if(kind STREQUAL "SRCS")
-    set(listed "${mk_Krevlin_SRCS}")
-    set(wanted "${cmake_sources}")
+    set(listed "${all_sources}")
+    set(wanted ${cmake_sources})
+    list(APPEND wanted ${cmake_detail_sources})
     set(what "Krevlin_SRCS")
+  elseif(kind STREQUAL "DETAIL")
+    set(listed "${mk_Krevlin_DETAIL_SRCS}")
+    set(wanted "${cmake_detail_sources}")
+    set(what "Krevlin_DETAIL_SRCS")
   else()
     set(listed "${mk_INC}")
     set(wanted "${cmake_headers}")
@@ -203,7 +218,8 @@ endforeach()
 if(problems)
   message(FATAL_ERROR "the EPICS support module does not match the build:\n${problems}")
 endif()
-list(LENGTH mk_Krevlin_SRCS ns)
+list(LENGTH all_sources ns)
+list(LENGTH mk_Krevlin_DETAIL_SRCS nd)
 list(LENGTH mk_INC nh)
-message(STATUS "EPICS support module: LIBRARY_IOC Krevlin, ${ns} sources and ${nh} headers, "
-               "all found through SRC_DIRS and equal to the CMake build's")
+message(STATUS "EPICS support module: LIBRARY_IOC Krevlin, ${ns} sources (${nd} internal) and "
+               "${nh} headers, all found through SRC_DIRS and equal to the CMake build's")

@@ -9,6 +9,27 @@ rm -rf "$work"; mkdir -p "$work"
 prefix=$work/prefix
 cmake --install "$build_dir" --prefix "$prefix" >/dev/null
 
+# The installed program starts as installed: it finds the installed library
+# through its RUNPATH ($ORIGIN/../lib...), with no LD_LIBRARY_PATH.
+if [ -e "$prefix/bin/krevlin" ]; then
+  version=$(env -u LD_LIBRARY_PATH "$prefix/bin/krevlin" --version)
+  expected="krevlin $(sed -n 's/^#define KREVLIN_VERSION_STRING "\(.*\)"$/\1/p' \
+                      "$prefix/include/krevlin/krevlin_version.h")"
+  [ "$version" = "$expected" ] || {
+    echo "installed krevlin --version printed '$version', not '$expected'" >&2; exit 1; }
+  # Its man page is installed beside it when help2man was found.
+  if [ -e "$build_dir/tools/krevlin/krevlin.1.gz" ]; then
+    zcat "$prefix/share/man/man1/krevlin.1.gz" | grep -q '^\.TH KREVLIN "1"' || {
+      echo "krevlin(1) is not installed" >&2; exit 1; }
+  fi
+  echo "installed $version runs without LD_LIBRARY_PATH"
+fi
+# The HTML reference is installed when it was built.
+if [ -e "$build_dir/docs/html/index.html" ]; then
+  [ -e "$prefix/share/doc/krevlin/html/index.html" ] || {
+    echo "the HTML reference is not installed under share/doc/krevlin" >&2; exit 1; }
+fi
+
 # CMake package.
 cmake -S "$src_dir/consumer" -B "$work/cmake-build" -DCMAKE_PREFIX_PATH="$prefix" \
       -DCMAKE_BUILD_TYPE=Release >/dev/null

@@ -93,4 +93,15 @@ std::vector<double> random_doubles(std::size_t n, double lo, double hi, std::uin
     return v;
 }
 
+std::vector<std::int16_t> random_shorts(std::size_t n, int lo, int hi, std::uint32_t seed)
+{
+    std::mt19937 gen(seed);
+    std::uniform_int_distribution<int> dist(lo, hi);
+    std::vector<std::int16_t> v(n);
+    for (std::int16_t &x : v) {
+        x = static_cast<std::int16_t>(dist(gen));
+    }
+    return v;
+}
+
 } // namespace krevtest

@@ -33,6 +33,9 @@ std::string capture_stdout(const std::function<void()> &fn);
 /** Deterministic pseudo-random doubles in [lo, hi). */
 std::vector<double> random_doubles(std::size_t n, double lo, double hi, std::uint32_t seed);
 
+/** Deterministic pseudo-random 16-bit samples in [lo, hi]. */
+std::vector<std::int16_t> random_shorts(std::size_t n, int lo, int hi, std::uint32_t seed);
+
 /** Sentinel used in guard elements around output ranges. */
 constexpr double kGuard = -12345.678;
 

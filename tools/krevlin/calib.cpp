@@ -78,9 +78,9 @@ Report calib_report(const std::string &source, const ORVIK_struc_calibIQMod &r, 
     fit.number("int_offset_I", r.int_offset_I).number("int_offset_Q", r.int_offset_Q);
     fit.number("int_phaImbalance_deg", r.int_phaImbalance_deg);
     fit.number("int_ampImbalance", r.int_ampImbalance);
-    fit.number("gainPha_deg", gainPha).json_only();
     Report &qual = rep.group("quality", "quality of the points measured (KREV_calibIQMod_quality)");
     qual.number("evm_percent", q.evm, "%").number("irr_dB", q.irr, "dB").number("lo_dBc", q.lo, "dBc");
+    rep.number("gainPha_deg", gainPha).json_only();
     rep.flag("converges_well", !(convergence_figure(gainPha) > kConvergenceLimit)).json_only();
     Report &cor = rep.group("correction", "new correction");
     cor.number("corr_a11", r.corr_a11).number("corr_a12", r.corr_a12);

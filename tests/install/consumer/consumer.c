@@ -1,8 +1,11 @@
 /* A caller's program built against the installed library. */
 #include <stdio.h>
+#include <string.h>
 
 #include "MEMM_buffer_operation.h"
 #include "MATH_required_interface.h"
+#include "KREV_version.h"
+#include "krevlin_version.h"
 
 int main(void)
 {
@@ -24,6 +27,10 @@ int main(void)
     if (MATH_buffer_delete(&buf) != 0 || buf != NULL) {
         return 4;
     }
-    puts("consumer ok");
+    /* The generated header and the library loaded give one version. */
+    if (strcmp(KREV_version(), KREVLIN_VERSION_STRING) != 0) {
+        return 5;
+    }
+    printf("consumer ok (Krevlin %s)\n", KREV_version());
     return 0;
 }

@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: BSD-3-Clause
+/*
+ * reference.cpp - the plain, literal forms of reference.h.
+ */
+#include "reference.h"
+
+#include <cmath>
+
+namespace krevref {
+
+std::int16_t to_short(double v)
+{
+    if (v > -32769.0 && v < 32768.0) {
+        return static_cast<std::int16_t>(static_cast<int>(v));
+    }
+    return INT16_MIN;
+}
+
+void fir_forward(const double *x, const double *c, double *y, int n, int t)
+{
+    const int h = t / 2;
+    for (int i = t - 1; i < n; ++i) {
+        double sum = 0.0;
+        for (int j = 0; j < t; ++j) {
+            sum = sum + c[j] * x[i - j];
+        }
+        y[i - h] = sum;
+    }
+}
+
+void fir_inverse(const double *x, const double *c, double *y, int n, int t)
+{
+    const int h = t / 2;
+    for (int m = n - t; m >= 0; --m) {
+        double sum = 0.0;
+        for (int j = 0; j < t; ++j) {
+            sum = sum + c[j] * x[m + j];
+        }
+        y[m + h] = sum;
+    }
+}
+
+void demod_3_14(const std::int16_t *raw, int n, int demodIdCur, std::int16_t *outI,
+                std::int16_t *outQ, double *dI, double *dQ)
+{
+    const double var_phaStep = 1.3463968515384828; // the double nearest 3 pi / 7
+    double var_cs[14];
+    double var_sn[14];
+    for (int k = 0; k < 14; ++k) {
+        var_cs[k] = std::cos(k * var_phaStep);
+        var_sn[k] = std::sin(k * var_phaStep);
+    }
+    double var_pipeI[15] = {};
+    double var_pipeQ[15] = {};
+    double var_accI = 0.0;
+    double var_accQ = 0.0;
+    int var_index = demodIdCur % 14;
+    for (int i = 0; i < n; ++i) {
+        const double x = raw[i];
+        var_accI = var_accI + 2 * x * var_cs[var_index] / 14;
+        var_accQ = var_accQ + 2 * x * var_sn[var_index] / 14;
+        for (int j = 14; j >= 1; --j) {
+            var_pipeI[j] = var_pipeI[j - 1];
+            var_pipeQ[j] = var_pipeQ[j - 1];
+        }
+        var_pipeI[0] = var_accI;
+        var_pipeQ[0] = var_accQ;
+        var_index = var_index + 1;
+        if (var_index == 14) {
+            var_index = 0;
+        }
+        if (dI != nullptr) {
+            dI[i] = var_accI - var_pipeI[14];
+        }
+        if (dQ != nullptr) {
+            dQ[i] = var_accQ - var_pipeQ[14];
+        }
+        if (outI != nullptr) {
+            outI[i] = to_short(var_accI - var_pipeI[14]);
+        }
+        if (outQ != nullptr) {
+            outQ[i] = to_short(var_accQ - var_pipeQ[14]);
+        }
+    }
+}
+
+void demod_iq(const std::int16_t *raw, int n, std::int16_t *outI, std::int16_t *outQ)
+{
+    for (int i = 0; i <= n - 4; ++i) {
+        const int r0 = raw[i];
+        const int r1 = raw[i + 1];
+        const int r2 = raw[i + 2];
+        const int r3 = raw[i + 3];
+        int I = 0;
+        int Q = 0;
+        switch (i % 4) {
+        case 0:
+            I = (r0 - r2) / 2;
+            Q = (r1 - r3) / 2;
+            break;
+        case 1:
+            I = (r3 - r1) / 2;
+            Q = (r0 - r2) / 2;
+            break;
+        case 2:
+            I = (r2 - r0) / 2;
+            Q = (r3 - r1) / 2;
+            break;
+        default:
+            I = (r1 - r3) / 2;
+            Q = (r2 - r0) / 2;
+            break;
+        }
+        outI[i] = static_cast<std::int16_t>(I);
+        outQ[i] = static_cast<std::int16_t>(Q);
+    }
+    for (int i = n - 3; i < n; ++i) {
+        outI[i] = outI[n - 4];
+        outQ[i] = outQ[n - 4];
+    }
+}
+
+double norm_phase_by_turns(double pha_deg, double hi, double lo)
+{
+    double r = pha_deg;
+    while (r > hi || r < lo) {
+        if (r > hi) {
+            r = r - 360.0;
+        }
+        if (r < lo) {
+            r = r + 360.0;
+        }
+    }
+    return r;
+}
+
+} // namespace krevref
