@@ -863,6 +863,28 @@ bool streams(const DemodOptions &o)
     return o.output != "-" && (stat(o.output.c_str(), &st) != 0 || S_ISREG(st.st_mode));
 }
 
+// The exact sum of at most 32774 samples (it fits 32 bits: 32774 x 32768 <
+// 2^31), in eight lanes that the compiler keeps in one vector register; an
+// integer sum is the same in any order.
+std::int32_t chunk_sum(const std::int16_t *v, long long n)
+{
+    std::int32_t lane[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    long long k = 0;
+    for (; k + 8 <= n; k += 8) {
+        for (int j = 0; j < 8; ++j) {
+            lane[j] += v[k + j];
+        }
+    }
+    std::int32_t s = 0;
+    for (; k < n; ++k) {
+        s += v[k];
+    }
+    for (const std::int32_t l : lane) {
+        s += l;
+    }
+    return s;
+}
+
 // The iq road in constant memory: ORVIK_rfDemod_IQ on chunks that start at a
 // multiple of 4 samples (the phase of an output is its index modulo 4) and
 // overlap by the 3 samples an output's differences reach ahead, so that every
@@ -907,15 +929,10 @@ int run_iq_streamed(DemodOptions &o)
         // The outputs of this chunk inside the window, summed exactly.
         const long long from = std::max(start, first) - first;
         const long long to = std::min(uncutEnd, first + static_cast<long long>(count)) - first;
-        // A chunk's sum fits 32 bits (at most 32774 x 32768 < 2^31).
-        std::int32_t partI = 0, partQ = 0;
-        const std::int16_t *pi = I.data(), *pq = Q.data();
-        for (long long k = from; k < to; ++k) {
-            partI += pi[k];
-            partQ += pq[k];
+        if (to > from) {
+            sumI += chunk_sum(I.data() + from, to - from);
+            sumQ += chunk_sum(Q.data() + from, to - from);
         }
-        sumI += partI;
-        sumQ += partQ;
         lastI = I[count - 1];
         lastQ = Q[count - 1];
         if (rows) {
