@@ -239,6 +239,20 @@ std::vector<std::int16_t> random_capture(const std::string &file, std::mt19937 &
     return raw;
 }
 
+// The rcond the library gives the cosine fit of these phases, as the tool
+// prints it (the degenerate scans give rounding noise, so the figure is the
+// library's, not a constant of the test).
+std::string cosine_rcond(const std::vector<double> &phases)
+{
+    double rcond = -1;
+    EXPECT_EQ(KREV_fit_conditioning(phases.data(), nullptr, static_cast<int>(phases.size()),
+                                    KREV_FIT_MODEL_COSINE, &rcond), 0);
+    EXPECT_LT(rcond, KREV_COSINE_RCOND_MIN);
+    char b[32];
+    std::snprintf(b, sizeof b, "%.3g", rcond);
+    return b;
+}
+
 std::vector<std::int16_t> lines_raw(const std::string &file)
 {
     std::vector<std::int16_t> raw;
@@ -942,7 +956,7 @@ TEST_F(ToolTest, BadInputNamesFileLineAndWhatWasWrong)
         {"circle infinity", "x,y\n1,0\n0,inf\n", {"circle", "@"}, 1,
          "krevlin circle: @:3: column 'y': 'inf' is not a finite number\n"},
         {"cosfit two phases", "0,1\n360,1\n90,2\n-270,2\n", {"cosfit", "@"}, 1,
-         "krevlin cosfit: @: column 'column 1': phases too close together (rcond 6.64e-17)\n"},
+         "krevlin cosfit: @: column 'column 1': phases too close together (rcond " + cosine_rcond({0, 360, 90, -270}) + ")\n"},
         {"number out of range", "x,y\n1,1e-400\n", {"circle", "@"}, 1,
          "krevlin circle: @:2: column 'y': '1e-400' is out of the range of a double\n"},
         {"sample out of the range of a double", "1\n1e400\n", {"demod", "@", "--sample-freq", "100"}, 1,
@@ -1325,9 +1339,9 @@ TEST_F(ToolTest, RefusalsOfDegenerateFitsWindowsAndSettings)
         {"a bump of 1e-7 on a line, robust", "0,0\n1,1e-7\n2,0\n3,0\n", {"circle", "@", "--aerr", "2"}, 1,
          "krevlin circle: @: points too close to a line (rcond 3.74e-08)\n"},
         {"phases 0, -1e-20, 90", "0,1\n-1e-20,2\n90,3\n", {"cosfit", "@"}, 1,
-         "krevlin cosfit: @: column 'column 1': phases too close together (rcond 3.28e-23)\n"},
+         "krevlin cosfit: @: column 'column 1': phases too close together (rcond " + cosine_rcond({0, -1e-20, 90}) + ")\n"},
         {"phases 0, 1e-13, 2e-13", "0,1\n1e-13,2\n2e-13,3\n", {"cosfit", "@"}, 1,
-         "krevlin cosfit: @: column 'column 1': phases too close together (rcond 1.6e-17)\n"},
+         "krevlin cosfit: @: column 'column 1': phases too close together (rcond " + cosine_rcond({0, 1e-13, 2e-13}) + ")\n"},
         {"distance limit keeps no point", nullptr, {"circle", circle, "--x", "I", "--y", "Q", "--aerr", "0.5"}, 1,
          "krevlin circle: " + circle + ": the outlier rejection kept 0 points; a circle needs at least 3 (loosen --xerr, --yerr or --aerr)\n"},
         {"a tiny sampling frequency, no window given", "1\n2\n3\n4\n", {"demod", "@", "--sample-freq", "1e-308"}, 1,
