@@ -630,6 +630,42 @@ long long parse_bytes(const std::string &text)
     return v * scale;
 }
 
+// Without a window: from sample 0, or from the start given, to the last of
+// the n samples read.
+void default_window(DemodOptions &o, long long n)
+{
+    if (!o.startGiven) {
+        o.avgStartTime_ns = o.sampleDelay_ns;
+    }
+    if (!o.lengthGiven) {
+        const double start = (o.avgStartTime_ns - o.sampleDelay_ns) * o.sampleFreq_MHz / 1000.0;
+        const long long first =
+            start > 0.0 && start < static_cast<double>(n) ? static_cast<long long>(start) : 0;
+        o.avgTime_ns = whole_length_ns(o.sampleFreq_MHz, n - first);
+    }
+}
+
+// The output of one capture, everything accepted and computed: the CSV of
+// its samples (-o, or standard output) and the report (on standard output,
+// or standard error when the CSV is there), or the report alone.
+int write_result(const DemodOptions &o, const Result &r)
+{
+    const Report rep = summary(o, r);
+    const std::string text = o.json ? rep.render_json() : rep.render_text();
+    if (o.averagesOnly) {
+        standard_output().write(text);
+        standard_output().flush();
+        return kExitOk;
+    }
+    Output csv(o.output, o.files);
+    write_samples(csv.sink(), o, r);
+    csv.commit();
+    Sink &report = csv.is_stdout() ? standard_error() : standard_output();
+    report.write(text);
+    report.flush();
+    return kExitOk;
+}
+
 // I/Q input: the columns of 16-bit I and Q, without demodulation.
 int run_iq_input(DemodOptions &o)
 {
@@ -662,31 +698,11 @@ int run_iq_input(DemodOptions &o)
             (k == 0 ? r.I : r.Q)[i] = static_cast<std::int16_t>(v);
         }
     }
-    if (!o.startGiven) {
-        o.avgStartTime_ns = o.sampleDelay_ns;
-    }
-    if (!o.lengthGiven) {
-        const double start = (o.avgStartTime_ns - o.sampleDelay_ns) * o.sampleFreq_MHz / 1000.0;
-        const long long first = start > 0.0 && start < static_cast<double>(n) ? static_cast<long long>(start) : 0;
-        o.avgTime_ns = whole_length_ns(o.sampleFreq_MHz, r.samples - first);
-    }
+    default_window(o, r.samples);
     o.scheme = "iq-input";
     array_window(o, r.samples, r);
     iq_means(o, r);
-    const Report rep = summary(o, r);
-    const std::string text = o.json ? rep.render_json() : rep.render_text();
-    if (o.averagesOnly) {
-        standard_output().write(text);
-        standard_output().flush();
-        return kExitOk;
-    }
-    Output csv(o.output, o.files);
-    write_samples(csv.sink(), o, r);
-    csv.commit();
-    Sink &report = csv.is_stdout() ? standard_error() : standard_output();
-    report.write(text);
-    report.flush();
-    return kExitOk;
+    return write_result(o, r);
 }
 
 // Checks the options that do not depend on the input.
@@ -816,18 +832,7 @@ Result process(DemodOptions &o, const std::vector<std::int16_t> &raw, const std:
     r.source = source;
     r.samples = static_cast<long long>(raw.size());
     const bool oneRecord = o.scheme == "windowed" && record_pair(o) && r.samples <= kRecordSamples;
-    // Without a window: from sample 0, or from the start given, to the last
-    // sample read.
-    if (!o.startGiven) {
-        o.avgStartTime_ns = o.sampleDelay_ns;
-    }
-    if (!o.lengthGiven) {
-        const long long last = r.samples;
-        const double start = (o.avgStartTime_ns - o.sampleDelay_ns) * o.sampleFreq_MHz / 1000.0;
-        const long long first =
-            start > 0.0 && start < static_cast<double>(last) ? static_cast<long long>(start) : 0;
-        o.avgTime_ns = whole_length_ns(o.sampleFreq_MHz, last - first);
-    }
+    default_window(o, r.samples);
     if (o.scheme == "windowed" && o.fullPrecision) {
         if (oneRecord) {
             run_full_record(o, raw, r);
@@ -976,10 +981,7 @@ int run_iq_streamed(DemodOptions &o)
     if (!buf.empty()) {
         demodulate(buf.size(), 0);
     }
-    if (!o.lengthGiven) {
-        const long long whole = start < n ? n - start : n;
-        o.avgTime_ns = whole_length_ns(o.sampleFreq_MHz, whole);
-    }
+    default_window(o, n);
     r.window = window_of(o, n);
     if (r.window.cut) {
         note("the window runs past the " + count_of(n, "sample", "samples") +
@@ -1179,22 +1181,7 @@ int run_demod(DemodOptions &given)
         DemodOptions o = given;
         o.file = given.files[0];
         const Samples &s = first;
-        const Result r = process(o, s.values, s.source);
-        // Everything accepted and computed: now the output.
-        const Report rep = summary(o, r);
-        const std::string text = o.json ? rep.render_json() : rep.render_text();
-        if (o.averagesOnly) {
-            standard_output().write(text);
-            standard_output().flush();
-            return kExitOk;
-        }
-        Output csv(o.output, given.files);
-        write_samples(csv.sink(), o, r);
-        csv.commit();
-        Sink &report = csv.is_stdout() ? standard_error() : standard_output();
-        report.write(text);
-        report.flush();
-        return kExitOk;
+        return write_result(o, process(o, s.values, s.source));
     }
     // One row per file, or per pulse; a file refused is reported and skipped.
     std::vector<PulseRow> all;
