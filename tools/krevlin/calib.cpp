@@ -3,10 +3,14 @@
  * CSV of sent and measured I/Q points, through ORVIK_appl_calibIQMod on a
  * calibration record set from the file and the options.
  */
-#include "file_commands.h"
-#include "fit_checks.h"
+#include "command.h"
+#include "verdict.h"
+#include "output.h"
+#include "report.h"
 #include "tool_io.h"
 
+#include "KREV_checks.h"
+#include "KREV_fitting.h"
 #include "Orvik_calibIQMod.h"
 
 #include <cmath>
@@ -22,60 +26,68 @@ namespace {
 constexpr int kCalibPoints = 360;  // the record's arrays
 constexpr double kPi = 3.141592653589793;
 
-void write_text(std::FILE *out, const std::string &source,
-                const ORVIK_struc_calibIQMod &r)
+/** krevlin calib: the file's columns, the correction in force and the scales. */
+struct CalibOptions {
+    std::string file;
+    std::string sentI = "sent_I", sentQ = "sent_Q", measuredI = "measured_I",
+                measuredQ = "measured_Q";
+    std::vector<double> corr{1.0, 0.0, 0.0, 1.0};
+    std::vector<double> offset{0.0, 0.0};
+    double phaImbalanceScale = 1.0;
+    double offsetScale = -1.0;
+    std::string output = "-";
+    bool json = false;
+};
+
+struct Quality {
+    double evm = 0.0, irr = 0.0, lo = 0.0;
+};
+
+// The correction step converges poorly when the fitted gain's phase theta has
+// sqrt(3) |sin theta| > 0.9 (31.3 < |theta| < 148.7 degrees, modulo 180).
+constexpr double kConvergenceLimit = 0.9;
+
+double convergence_figure(double gainPha_deg)
+{
+    return std::sqrt(3.0) * std::fabs(std::sin(gainPha_deg * kPi / 180.0));
+}
+
+Report calib_report(const std::string &source, const ORVIK_struc_calibIQMod &r, const Quality &q)
 {
     const auto f = [](double v) { return format_double(v); };
     const double gain = std::hypot(r.int_ki, r.int_kq);
     const double gainPha = std::atan2(r.int_kq, r.int_ki) * 180.0 / kPi;
-    std::fprintf(out, "input                 %s (%d points)\n", source.c_str(), r.pno);
-    std::fprintf(out, "correction in force   [[%s, %s], [%s, %s]], offsets (%s, %s)\n",
-                 f(r.corr_a11_old).c_str(), f(r.corr_a12_old).c_str(), f(r.corr_a21_old).c_str(),
-                 f(r.corr_a22_old).c_str(), f(r.offset_I_old).c_str(), f(r.offset_Q_old).c_str());
-    std::fprintf(out, "phaImbalanceScale     %s\n", f(r.phaImbalanceScale).c_str());
-    std::fprintf(out, "offsetScale           %s\n", f(r.offsetScale).c_str());
-    std::fprintf(out, "fitted distortion (ORVIK_appl_calibIQMod)\n");
-    std::fprintf(out, "  int_ki                %s\n", f(r.int_ki).c_str());
-    std::fprintf(out, "  int_kq                %s\n", f(r.int_kq).c_str());
-    std::fprintf(out, "  complex gain          %.9g at %.6f deg\n", gain, gainPha);
-    std::fprintf(out, "  int_phaImbalance_deg  %s\n", f(r.int_phaImbalance_deg).c_str());
-    std::fprintf(out, "  int_ampImbalance      %s\n", f(r.int_ampImbalance).c_str());
-    std::fprintf(out, "  int_offset_I          %s\n", f(r.int_offset_I).c_str());
-    std::fprintf(out, "  int_offset_Q          %s\n", f(r.int_offset_Q).c_str());
-    std::fprintf(out, "new correction\n");
-    std::fprintf(out, "  corr_a11              %s\n", f(r.corr_a11).c_str());
-    std::fprintf(out, "  corr_a12              %s\n", f(r.corr_a12).c_str());
-    std::fprintf(out, "  corr_a21              %s\n", f(r.corr_a21).c_str());
-    std::fprintf(out, "  corr_a22              %s\n", f(r.corr_a22).c_str());
-    std::fprintf(out, "  offset_I              %s\n", f(r.offset_I).c_str());
-    std::fprintf(out, "  offset_Q              %s\n", f(r.offset_Q).c_str());
+    Report rep;
+    rep.text("input", source).as(source + " (" + count_of(r.pno, "point", "points") + ")");
+    rep.integer("pno", r.pno).json_only();
+    Report &in = rep.group("in", "correction in force");
+    rep.json_only();
+    in.number("corr_a11_old", r.corr_a11_old).number("corr_a12_old", r.corr_a12_old);
+    in.number("corr_a21_old", r.corr_a21_old).number("corr_a22_old", r.corr_a22_old);
+    in.number("offset_I_old", r.offset_I_old).number("offset_Q_old", r.offset_Q_old);
+    in.number("phaImbalanceScale", r.phaImbalanceScale).number("offsetScale", r.offsetScale);
+    rep.text("correction in force", "").text_only().as(
+        "[[" + f(r.corr_a11_old) + ", " + f(r.corr_a12_old) + "], [" + f(r.corr_a21_old) + ", " +
+        f(r.corr_a22_old) + "]], offsets (" + f(r.offset_I_old) + ", " + f(r.offset_Q_old) + ")");
+    rep.number("phaImbalanceScale", r.phaImbalanceScale).text_only();
+    rep.number("offsetScale", r.offsetScale).text_only();
+    Report &fit = rep.group("fit", "fitted distortion (ORVIK_appl_calibIQMod)");
+    fit.number("int_ki", r.int_ki).number("int_kq", r.int_kq);
+    fit.number("complex_gain", gain).text_only().as(
+        f(gain) + " at " + f(gainPha) + " deg");
+    fit.number("int_offset_I", r.int_offset_I).number("int_offset_Q", r.int_offset_Q);
+    fit.number("int_phaImbalance_deg", r.int_phaImbalance_deg);
+    fit.number("int_ampImbalance", r.int_ampImbalance);
+    Report &qual = rep.group("quality", "quality of the points measured (KREV_calibIQMod_quality)");
+    qual.number("evm_percent", q.evm, "%").number("irr_dB", q.irr, "dB").number("lo_dBc", q.lo, "dBc");
+    rep.number("gainPha_deg", gainPha).json_only();
+    rep.flag("converges_well", !(convergence_figure(gainPha) > kConvergenceLimit)).json_only();
+    Report &cor = rep.group("correction", "new correction");
+    cor.number("corr_a11", r.corr_a11).number("corr_a12", r.corr_a12);
+    cor.number("corr_a21", r.corr_a21).number("corr_a22", r.corr_a22);
+    cor.number("offset_I", r.offset_I).number("offset_Q", r.offset_Q);
+    return rep;
 }
-
-void write_json(std::FILE *out, const std::string &source, const ORVIK_struc_calibIQMod &r)
-{
-    const auto j = [](double v) { return json_number(v); };
-    std::fprintf(out, "{\n");
-    std::fprintf(out, "  \"input\": %s,\n", json_string(source).c_str());
-    std::fprintf(out, "  \"pno\": %d,\n", r.pno);
-    std::fprintf(out, "  \"in\": {\"corr_a11_old\": %s, \"corr_a12_old\": %s, \"corr_a21_old\": %s, "
-                      "\"corr_a22_old\": %s, \"offset_I_old\": %s, \"offset_Q_old\": %s, "
-                      "\"phaImbalanceScale\": %s, \"offsetScale\": %s},\n",
-                 j(r.corr_a11_old).c_str(), j(r.corr_a12_old).c_str(), j(r.corr_a21_old).c_str(),
-                 j(r.corr_a22_old).c_str(), j(r.offset_I_old).c_str(), j(r.offset_Q_old).c_str(),
-                 j(r.phaImbalanceScale).c_str(), j(r.offsetScale).c_str());
-    std::fprintf(out, "  \"fit\": {\"int_ki\": %s, \"int_kq\": %s, \"int_offset_I\": %s, "
-                      "\"int_offset_Q\": %s, \"int_phaImbalance_deg\": %s, \"int_ampImbalance\": %s},\n",
-                 j(r.int_ki).c_str(), j(r.int_kq).c_str(), j(r.int_offset_I).c_str(),
-                 j(r.int_offset_Q).c_str(), j(r.int_phaImbalance_deg).c_str(),
-                 j(r.int_ampImbalance).c_str());
-    std::fprintf(out, "  \"correction\": {\"corr_a11\": %s, \"corr_a12\": %s, \"corr_a21\": %s, "
-                      "\"corr_a22\": %s, \"offset_I\": %s, \"offset_Q\": %s}\n",
-                 j(r.corr_a11).c_str(), j(r.corr_a12).c_str(), j(r.corr_a21).c_str(),
-                 j(r.corr_a22).c_str(), j(r.offset_I).c_str(), j(r.offset_Q).c_str());
-    std::fprintf(out, "}\n");
-}
-
-} // namespace
 
 int run_calib(const CalibOptions &o)
 {
@@ -90,10 +102,10 @@ int run_calib(const CalibOptions &o)
         throw InputError(o.file + ": " + std::to_string(n) + " point" + (n == 1 ? "" : "s") +
                          "; the fit of 6 parameters needs at least 3");
     }
-    if (points_collinear(c.values[0], c.values[1])) {
-        throw InputError(o.file + ": the sent points (columns '" + c.names[0] + "', '" +
-                         c.names[1] + "') lie on one straight line: the fit is singular");
-    }
+    // The fit's design rows are [sent I, sent Q, 1], as a circle's are.
+    require_conditioned(c.values[0], &c.values[1], KREV_FIT_MODEL_CIRCLE, o.file,
+                        "the sent points (columns '" + c.names[0] + "', '" + c.names[1] +
+                            "') lie too close to a line: the fit is singular");
 
     auto r = std::make_unique<ORVIK_struc_calibIQMod>();
     std::memset(r.get(), 0, sizeof *r);
@@ -126,14 +138,80 @@ int run_calib(const CalibOptions &o)
         }
     }
 
-    Output out(o.output);
-    if (o.json) {
-        write_json(out.stream(), source, *r);
-    } else {
-        write_text(out.stream(), source, *r);
+    Quality q;
+    const int qs = KREV_calibIQMod_quality(r->dataIn_I, r->dataIn_Q, r->dataOut_I, r->dataOut_Q, r->pno,
+                                           &q.evm, &q.irr, &q.lo);
+    if (qs != 0) {
+        throw LibraryError("KREV_calibIQMod_quality returned " + std::to_string(qs));
     }
+    const Report rep = calib_report(source, *r, q);
+    const double gainPha = std::atan2(r->int_kq, r->int_ki) * 180.0 / kPi;
+    if (convergence_figure(gainPha) > kConvergenceLimit) {
+        char text[256];
+        std::snprintf(text, sizeof text,
+                      "krevlin calib: warning: the fitted gain's phase is %.1f deg, where the "
+                      "correction step converges poorly (sqrt(3) |sin| = %.3f > 0.9: 31.3 to 148.7 "
+                      "deg, modulo 180); use --method full\n",
+                      gainPha, convergence_figure(gainPha));
+        standard_error().write(text);
+        standard_error().flush();
+    }
+    Output out(o.output, {o.file});
+    out.sink().write(o.json ? rep.render_json() : rep.render_text());
     out.commit();
     return kExitOk;
 }
+
+void add_calib(CLI::App &app, int &status)
+{
+    auto o = std::make_shared<CalibOptions>();
+    CLI::App *cmd = app.add_subcommand(
+        "calib", "One IQ modulator calibration step from sent and measured I/Q points");
+    cmd->add_option("FILE", o->file, "CSV of sent and measured points ('-': standard input)")->required();
+    cmd->add_option("--sent-i", o->sentI, "Column of the sent I (name or number from 1)")
+        ->capture_default_str();
+    cmd->add_option("--sent-q", o->sentQ, "Column of the sent Q")->capture_default_str();
+    cmd->add_option("--measured-i", o->measuredI, "Column of the measured I")->capture_default_str();
+    cmd->add_option("--measured-q", o->measuredQ, "Column of the measured Q")->capture_default_str();
+    cmd->add_option("--corr", o->corr,
+                    "Correction matrix in force a11,a12,a21,a22 (corr_a11_old ...)")
+        ->expected(4)
+        ->delimiter(',')
+        ->transform(finite_number())
+        ->capture_default_str();
+    cmd->add_option("--offset", o->offset, "Offsets in force I,Q (offset_I_old, offset_Q_old)")
+        ->expected(2)
+        ->delimiter(',')
+        ->transform(finite_number())
+        ->capture_default_str();
+    cmd->add_option("--pha-scale", o->phaImbalanceScale,
+                    "Factor on the fitted phase imbalance (phaImbalanceScale)")
+        ->transform(finite_number())
+        ->capture_default_str();
+    cmd->add_option("--offset-scale", o->offsetScale,
+                    "Factor on the fitted offsets before they are added to those in force "
+                    "(offsetScale; -1 cancels them)")
+        ->transform(finite_number())
+        ->capture_default_str();
+    add_result_options(*cmd, o->output, o->json);
+    cmd->footer(help_footer(
+        "FILE is a CSV whose header names the columns of the points sent to the\n"
+        "modulator and of the points measured at its output (3 to 360 points; the sent\n"
+        "points not on one line). The record of ORVIK_appl_calibIQMod is set from FILE\n"
+        "and the options; prints the fitted complex gain (int_ki, int_kq), phase and\n"
+        "amplitude imbalances and input-referred offsets, then the new correction\n"
+        "matrix and offsets (corr_a11 .. corr_a22, offset_I, offset_Q), and the quality\n"
+        "of the points (KREV_calibIQMod_quality: EVM %, image rejection dB, carrier\n"
+        "leakage dBc). A warning on standard error when the fitted gain's phase theta\n"
+        "makes the correction step converge poorly: sqrt(3) |sin theta| > 0.9, that is\n"
+        "31.3 < |theta| < 148.7 degrees modulo 180 (converges_well in the JSON).",
+        {"krevlin calib examples/data/calib.csv --corr 1,0,0,1 --offset 0,0 \\\n"
+         "--pha-scale 1 --offset-scale -1 --json"}));
+    cmd->callback([o, &status]() { status = run_guarded("calib", [&]() { return run_calib(*o); }); });
+}
+
+const Registration registration("calib", 30, add_calib);
+
+} // namespace
 
 } // namespace krevlin_tool

@@ -2,14 +2,17 @@
  * cosfit.cpp - `krevlin cosfit FILE`: the cosine fit of a phase scan,
  * value = amp cos(phase - phaOff_deg) + ampOff, by Orvik_common_fitCos.
  */
-#include "file_commands.h"
+#include "command.h"
+#include "output.h"
+#include "report.h"
 #include "tool_io.h"
+#include "verdict.h"
 
+#include "KREV_checks.h"
 #include "Orvik_required_interface.h"
 
 #include <cmath>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -17,7 +20,15 @@ namespace krevlin_tool {
 
 namespace {
 
-} // namespace
+constexpr double kPi = 3.141592653589793;
+
+/** krevlin cosfit: the file's columns. */
+struct CosfitOptions {
+    std::string file;
+    std::string phaseColumn = "1", valueColumn = "2";
+    std::string output = "-";
+    bool json = false;
+};
 
 int run_cosfit(const CosfitOptions &o)
 {
@@ -28,18 +39,8 @@ int run_cosfit(const CosfitOptions &o)
     if (n > 2147483647u) {
         throw InputError(o.file + ": too many points for a count");
     }
-    // Three distinct phases (modulo a turn) are what the three parameters need.
-    std::set<double> distinct;
-    for (const double p : pha) {
-        double m = std::fmod(p, 360.0);
-        m = m < 0.0 ? m + 360.0 : m;
-        distinct.insert(m == 360.0 ? 0.0 : m);
-    }
-    if (distinct.size() < 3) {
-        throw InputError(o.file + ": " + std::to_string(distinct.size()) + " distinct phase" +
-                         (distinct.size() == 1 ? "" : "s") + " (modulo 360 degrees) in column '" +
-                         c.names[0] + "'; the fit needs at least 3");
-    }
+    const double rcond = require_conditioned(pha, nullptr, KREV_FIT_MODEL_COSINE,
+                                             o.file + ": column '" + c.names[0] + "'");
     double phaOff = 0.0, amp = 0.0, ampOff = 0.0;
     const int st = Orvik_common_fitCos(pha.data(), value.data(), static_cast<int>(n), &phaOff,
                                        &amp, &ampOff);
@@ -50,23 +51,51 @@ int run_cosfit(const CosfitOptions &o)
         throw LibraryError("Orvik_common_fitCos gave a value that is not finite");
     }
 
-    Output out(o.output);
-    std::FILE *f = out.stream();
     const std::string source = o.file + ", columns '" + c.names[0] + "', '" + c.names[1] + "'";
-    if (o.json) {
-        std::fprintf(f, "{\n  \"input\": %s,\n  \"points\": %zu,\n  \"phaOff_deg\": %s,\n"
-                        "  \"amp\": %s,\n  \"ampOff\": %s\n}\n",
-                     json_string(source).c_str(), n, json_number(phaOff).c_str(),
-                     json_number(amp).c_str(), json_number(ampOff).c_str());
-    } else {
-        std::fprintf(f, "input       %s (%zu points)\n", source.c_str(), n);
-        std::fprintf(f, "model       value = amp cos(phase - phaOff_deg) + ampOff (Orvik_common_fitCos)\n");
-        std::fprintf(f, "phaOff_deg  %s\n", format_double(phaOff).c_str());
-        std::fprintf(f, "amp         %s\n", format_double(amp).c_str());
-        std::fprintf(f, "ampOff      %s\n", format_double(ampOff).c_str());
+    Report rep;
+    rep.text("input", source).as(source + " (" + count_of(static_cast<long long>(n), "point", "points") + ")");
+    rep.integer("points", static_cast<long long>(n)).json_only();
+    rep.text("model", "value = amp cos(phase - phaOff_deg) + ampOff (Orvik_common_fitCos)").text_only();
+    rep.number("phaOff_deg", phaOff);
+    rep.number("amp", amp);
+    rep.number("ampOff", ampOff);
+    // The rms of the residuals of the fitted cosine.
+    double sq = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double r = value[i] - (amp * std::cos((pha[i] - phaOff) * kPi / 180.0) + ampOff);
+        sq += r * r;
     }
+    rep.number("residual_rms", std::sqrt(sq / static_cast<double>(n)));
+    rep.number("rcond", rcond);
+    Output out(o.output, {o.file});
+    out.sink().write(o.json ? rep.render_json() : rep.render_text());
     out.commit();
     return kExitOk;
 }
+
+void add_cosfit(CLI::App &app, int &status)
+{
+    auto o = std::make_shared<CosfitOptions>();
+    CLI::App *cmd = app.add_subcommand("cosfit", "Fit a cosine to a phase scan");
+    cmd->add_option("FILE", o->file, "File of the phase scan ('-': standard input)")->required();
+    cmd->add_option("--phase", o->phaseColumn,
+                    "Column of the phases, degrees (a header name or a number from 1)")
+        ->capture_default_str();
+    cmd->add_option("--value", o->valueColumn, "Column of the measured values")->capture_default_str();
+    add_result_options(*cmd, o->output, o->json);
+    cmd->footer(help_footer(
+        "Fits value = amp cos(phase - phaOff_deg) + ampOff (Orvik_common_fitCos). FILE\n"
+        "holds the scan phases in degrees and the measured values, as CSV or blank-\n"
+        "separated columns; phases too close together are refused (the reciprocal\n"
+        "condition number of the fit, KREV_fit_conditioning, printed as rcond, must be\n"
+        "at least KREV_COSINE_RCOND_MIN, 1e-6). Prints the phase of the maximum\n"
+        "phaOff_deg in [-180, 180], amp, ampOff and the rms of the residuals.",
+        {"krevlin cosfit examples/data/phase_scan.csv --phase phase_deg --value power"}));
+    cmd->callback([o, &status]() { status = run_guarded("cosfit", [&]() { return run_cosfit(*o); }); });
+}
+
+const Registration registration("cosfit", 50, add_cosfit);
+
+} // namespace
 
 } // namespace krevlin_tool

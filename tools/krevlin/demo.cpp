@@ -6,7 +6,7 @@
  * calibration and the measurement fits (demo_calib.cpp). A later section is
  * one more add_*_options call and one more *_report call below.
  */
-#include "commands.h"
+#include "command.h"
 #include "demo_calib.h"
 #include "demo_waveform.h"
 
@@ -15,14 +15,18 @@
 
 namespace krevlin_tool {
 
-void register_demo(CLI::App &app, int &status)
+namespace {
+
+void add_demo(CLI::App &app, int &status)
 {
     CLI::App *cmd = app.add_subcommand(
         "demo", "Synthesise an RF acquisition, an IQ modulator and I/Q scans, and recover them");
-    cmd->footer("Example: krevlin demo --amplitude 12000 --phase -60 --noise 100 "
-                "--window-start 2000 --window-length 50000\n"
-                "Exit status: 0 recovered within the bound, 1 outside it, other values "
-                "for bad flags or a failed call.");
+    cmd->footer(help_footer(
+        "Prints one report in sections: the waveform road, the IQ modulator\n"
+        "calibration and the measurement fits. Exit status 1 here: a recovered value\n"
+        "lies outside the bound the noise explains.",
+        {"krevlin demo --amplitude 12000 --phase -60 --noise 100 --window-start 2000 \\\n"
+         "--window-length 50000 --no-timing"}));
     auto waveform = std::make_shared<WaveformDemoSettings>();
     add_waveform_demo_options(*cmd, *waveform);
     cmd->callback([waveform, &status]() {
@@ -39,5 +43,9 @@ void register_demo(CLI::App &app, int &status)
                                      : fitsStatus;
     });
 }
+
+const Registration registration("demo", 10, add_demo);
+
+} // namespace
 
 } // namespace krevlin_tool

@@ -110,35 +110,115 @@ void check_number(const std::string &where, std::string_view field, Parsed p)
     }
 }
 
-// Lines of a text file, numbered from 1, without their line ends.
-class Lines {
+// An input file ("-": standard input), read in bounded chunks.
+class Input {
 public:
-    explicit Lines(std::string_view text) : text_(text)
+    explicit Input(const std::string &path) : path_(path)
     {
-        if (text_.substr(0, 3) == "\xEF\xBB\xBF") {  // UTF-8 byte order mark
-            text_.remove_prefix(3);
+        if (path == "-") {
+            fd_ = 0;
+            path_ = "standard input";
+        } else {
+            fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd_ < 0) {
+                throw InputError("cannot open " + in_quotes(path) + ": " + std::strerror(errno));
+            }
+            owned_ = true;
+        }
+        struct stat st;
+        if (fstat(fd_, &st) == 0) {
+            if (S_ISDIR(st.st_mode)) {
+                close(fd_);
+                throw InputError("cannot read " + in_quotes(path) + ": it is a directory");
+            }
+            if (S_ISREG(st.st_mode)) {
+                size_ = static_cast<long long>(st.st_size);
+            }
         }
     }
-    bool next(std::string_view &line, long &number)
+    ~Input()
     {
-        if (pos_ >= text_.size()) {
-            return false;
+        if (owned_) {
+            close(fd_);
         }
-        const std::size_t end = text_.find('\n', pos_);
-        const std::size_t stop = end == std::string_view::npos ? text_.size() : end;
-        line = text_.substr(pos_, stop - pos_);
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
+    }
+    Input(const Input &) = delete;
+    Input &operator=(const Input &) = delete;
+
+    // Bytes of a regular file; -1 when not known (a pipe, a device).
+    long long size() const { return size_; }
+    // Up to `size` bytes into buf; 0 at the end.
+    std::size_t read(char *buf, std::size_t size)
+    {
+        for (;;) {
+            const ssize_t n = ::read(fd_, buf, size);
+            if (n >= 0) {
+                return static_cast<std::size_t>(n);
+            }
+            if (errno != EINTR) {
+                throw InputError("cannot read " + in_quotes(path_) + ": " + std::strerror(errno));
+            }
         }
-        pos_ = stop + 1;
-        number = ++line_;
-        return true;
     }
 
 private:
-    std::string_view text_;
+    std::string path_;
+    int fd_ = -1;
+    bool owned_ = false;
+    long long size_ = -1;
+};
+
+// Lines of a text input, numbered from 1, without their line ends ("\n",
+// "\r\n" or a lone "\r"); a line longer than kMaxLine is refused.
+class Lines {
+public:
+    static constexpr std::size_t kMaxLine = 1 << 20;
+    Lines(Input &in, const std::string &path) : in_(in), path_(path) {}
+    bool next(std::string_view &line, long &number)
+    {
+        for (;;) {
+            const std::size_t stop = text_.find_first_of("\r\n", pos_);
+            if (stop != std::string::npos && (text_[stop] == '\n' || stop + 1 < text_.size() || eof_)) {
+                line = std::string_view(text_).substr(pos_, stop - pos_);
+                pos_ = stop + (text_[stop] == '\r' && stop + 1 < text_.size() && text_[stop + 1] == '\n' ? 2 : 1);
+                return emit(line, number);
+            }
+            if (eof_) {
+                if (pos_ >= text_.size()) {
+                    return false;
+                }
+                line = std::string_view(text_).substr(pos_);
+                pos_ = text_.size();
+                return emit(line, number);
+            }
+            if (text_.size() - pos_ > kMaxLine) {
+                throw InputError(path_ + ":" + std::to_string(line_ + 1) + ": a line longer than " +
+                                 std::to_string(kMaxLine) + " bytes: not a text of numbers");
+            }
+            text_.erase(0, pos_);
+            pos_ = 0;
+            char buf[65536];
+            const std::size_t n = in_.read(buf, sizeof buf);
+            eof_ = n == 0;
+            text_.append(buf, n);
+        }
+    }
+
+private:
+    bool emit(std::string_view &line, long &number)
+    {
+        number = ++line_;
+        if (line_ == 1 && line.substr(0, 3) == "\xEF\xBB\xBF") {  // UTF-8 byte order mark
+            line.remove_prefix(3);
+        }
+        return true;
+    }
+    Input &in_;
+    std::string path_;
+    std::string text_;
     std::size_t pos_ = 0;
     long line_ = 0;
+    bool eof_ = false;
 };
 
 bool is_content(std::string_view line)
@@ -188,35 +268,45 @@ struct Layout {
     long firstLine = 0;              // line of the header or of the first row
 };
 
-Layout layout_of(const std::string &path, std::string_view text)
+// A field that reads as a number mistyped (0x10, 1_000, 5e, +, '7'): it
+// starts as a number starts, so a first line holding it is data, not a header.
+bool number_like(std::string_view f)
 {
-    Lines lines(text);
-    std::string_view line;
-    long number = 0;
-    while (lines.next(line, number)) {
-        if (!is_content(line)) {
-            continue;
-        }
-        Layout l;
-        l.comma = line.find(',') != std::string_view::npos;
-        std::vector<std::string_view> fields;
-        split(line, l.comma, fields);
-        l.fields = fields.size();
-        l.firstLine = number;
-        for (const auto f : fields) {
-            double v;
-            if (parse_text(f, v) == Parsed::NotNumber) {
-                l.header = true;
-            }
-        }
-        if (l.header) {
-            for (const auto f : fields) {
-                l.names.emplace_back(f);
-            }
-        }
-        return l;
+    if (!f.empty() && (f.front() == '\'' || f.front() == '"')) {
+        f.remove_prefix(1);
     }
-    throw InputError(path + ": no data (the file is empty or holds only blank and '#' lines)");
+    if (!f.empty() && (f.front() == '+' || f.front() == '-')) {
+        f.remove_prefix(1);
+        if (f.empty()) {
+            return true;
+        }
+    }
+    if (!f.empty() && f.front() == '.') {
+        f.remove_prefix(1);
+    }
+    return !f.empty() && f.front() >= '0' && f.front() <= '9';
+}
+
+Layout layout_of(std::string_view line, long number)
+{
+    Layout l;
+    l.comma = line.find(',') != std::string_view::npos;
+    std::vector<std::string_view> fields;
+    split(line, l.comma, fields);
+    l.fields = fields.size();
+    l.firstLine = number;
+    for (const auto f : fields) {
+        double v;
+        if (parse_text(f, v) == Parsed::NotNumber && !number_like(f)) {
+            l.header = true;
+        }
+    }
+    if (l.header) {
+        for (const auto f : fields) {
+            l.names.emplace_back(f);
+        }
+    }
+    return l;
 }
 
 std::size_t resolve_column(const std::string &path, const Layout &l, const std::string &column)
@@ -260,19 +350,30 @@ std::string column_name(const Layout &l, std::size_t index)
     return l.header ? shown(l.names[index]) : "column " + std::to_string(index + 1);
 }
 
-// Walks the data rows of a table (after the header, if any), checking the
-// number of fields of each; f(fields, line number) for each row.
-template <typename F>
-void for_each_row(const std::string &path, std::string_view text, const Layout &l, F f)
+// Reads a table in one pass: the first content line gives the layout, on
+// which start(layout) is called; then f(fields, line number) for each data
+// row, the number of fields of each checked.
+template <typename S, typename F>
+void for_each_row(const std::string &path, Input &in, S start, F f)
 {
-    Lines lines(text);
+    Lines lines(in, path);
     std::string_view line;
     long number = 0;
     std::vector<std::string_view> fields;
     bool rows = false;
+    Layout l;
+    bool laid = false;
     while (lines.next(line, number)) {
-        if (!is_content(line) || (l.header && number == l.firstLine)) {
+        if (!is_content(line)) {
             continue;
+        }
+        if (!laid) {
+            l = layout_of(line, number);
+            laid = true;
+            start(l);
+            if (l.header) {
+                continue;
+            }
         }
         split(line, l.comma, fields);
         if (fields.size() != l.fields) {
@@ -283,6 +384,9 @@ void for_each_row(const std::string &path, std::string_view text, const Layout &
         }
         rows = true;
         f(fields, number);
+    }
+    if (!laid) {
+        throw InputError(path + ": no data (the file is empty or holds only blank and '#' lines)");
     }
     if (!rows) {
         throw InputError(path + ": no data rows" + (l.header ? " below the header" : ""));
@@ -318,126 +422,453 @@ bool binary_by_extension(const std::string &path)
 
 } // namespace
 
-int run_guarded(const char *name, const std::function<int()> &body)
+SampleFormat format_of(const std::string &path, SampleFormat format)
 {
-    try {
-        return body();
-    } catch (const InputError &e) {
-        std::fprintf(stderr, "krevlin %s: %s\n", name, e.what());
-        return kExitInput;
-    } catch (const LibraryError &e) {
-        std::fprintf(stderr, "krevlin %s: %s\n", name, e.what());
-        return kExitLibrary;
-    } catch (const std::bad_alloc &) {
-        std::fprintf(stderr, "krevlin %s: out of memory\n", name);
-        return kExitLibrary;
+    if (format != SampleFormat::Auto) {
+        return format;
     }
+    if (binary_by_extension(path)) {
+        return SampleFormat::Binary;
+    }
+    const std::size_t dot = path.find_last_of('.');
+    if (dot != std::string::npos && path.find('/', dot) == std::string::npos) {
+        std::string ext = path.substr(dot + 1);
+        std::transform(ext.begin(), ext.end(), ext.begin(),
+                       [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+        if (ext == "npy") {
+            return SampleFormat::Npy;
+        }
+    }
+    return SampleFormat::Text;
 }
 
-std::string read_file(const std::string &path)
+namespace {
+
+// The element type of a binary input.
+struct Element {
+    int width = 2;
+    bool big = false;
+    bool real = false;  // float64
+    std::string name() const
+    {
+        return std::string(real ? "float64" : width == 2 ? "16-bit" : "32-bit") +
+               (big ? " big-endian" : " little-endian");
+    }
+};
+
+// Bytes of the input already read and not yet used.
+struct Pending {
+    std::string bytes;
+    std::size_t pos = 0;
+    bool fill(Input &in, std::size_t need)
+    {
+        while (bytes.size() - pos < need) {
+            // Read straight behind what is left, 1 MiB at a time.
+            constexpr std::size_t kRead = 1 << 20;
+            bytes.erase(0, pos);
+            pos = 0;
+            const std::size_t have = bytes.size();
+            bytes.resize(have + kRead);
+            const std::size_t n = in.read(&bytes[have], kRead);
+            bytes.resize(have + n);
+            if (n == 0) {
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
+// The header of a .npy file: element type, order and shape.
+struct NpyHeader {
+    Element element;
+    bool fortran = false;
+    std::vector<long long> shape;
+    long long bytes = 0;  // of the header, magic included
+};
+
+std::string npy_value(const std::string &dict, const std::string &key)
 {
-    std::FILE *f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) {
-        throw InputError("cannot open " + in_quotes(path) + ": " + std::strerror(errno));
+    const std::size_t k = dict.find("'" + key + "'");
+    if (k == std::string::npos) {
+        return std::string();
     }
-    struct stat st;
-    if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
-        std::fclose(f);
-        throw InputError("cannot read " + in_quotes(path) + ": it is a directory");
+    std::size_t v = dict.find(':', k);
+    if (v == std::string::npos) {
+        return std::string();
     }
-    std::string content;
-    char buf[65536];
-    std::size_t got;
-    while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) {
-        content.append(buf, got);
+    ++v;
+    while (v < dict.size() && dict[v] == ' ') {
+        ++v;
     }
-    const bool failed = std::ferror(f) != 0;
-    const int err = errno;
-    std::fclose(f);
-    if (failed) {
-        throw InputError("cannot read " + in_quotes(path) + ": " + std::strerror(err));
-    }
-    return content;
+    const char open = v < dict.size() ? dict[v] : '\0';
+    const std::size_t end = open == '\'' ? dict.find('\'', v + 1) + 1
+                            : open == '(' ? dict.find(')', v) + 1
+                                          : dict.find_first_of(",}", v);
+    return end == std::string::npos || end == 0 ? std::string() : dict.substr(v, end - v);
 }
 
-Samples read_samples(const std::string &path, SampleFormat format, const std::string &column)
+NpyHeader read_npy_header(Input &in, Pending &p, const std::string &name)
 {
-    const std::string content = read_file(path);
+    const auto bad = [&](const std::string &what) -> InputError {
+        return InputError(name + ": not a NumPy array file (" + what + ")");
+    };
+    if (!p.fill(in, 10) || p.bytes.compare(p.pos, 6, "\x93NUMPY") != 0) {
+        throw bad("no \\x93NUMPY magic");
+    }
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(p.bytes[p.pos + k]); };
+    const int major = byte(6);
+    std::size_t lenBytes = major == 1 ? 2 : 4;
+    if (major < 1 || major > 3) {
+        throw bad("version " + std::to_string(major));
+    }
+    if (!p.fill(in, 8 + lenBytes)) {
+        throw bad("cut short in its header");
+    }
+    std::size_t len = 0;
+    for (std::size_t k = 0; k < lenBytes; ++k) {
+        len |= static_cast<std::size_t>(byte(8 + k)) << (8 * k);
+    }
+    if (len > Lines::kMaxLine || !p.fill(in, 8 + lenBytes + len)) {
+        throw bad("cut short in its header");
+    }
+    const std::string dict = p.bytes.substr(p.pos + 8 + lenBytes, len);
+    p.pos += 8 + lenBytes + len;
+    NpyHeader h;
+    h.bytes = static_cast<long long>(8 + lenBytes + len);
+    const std::string descr = npy_value(dict, "descr");
+    const std::string d = descr.size() >= 2 ? descr.substr(1, descr.size() - 2) : std::string();
+    if (d == "<i2" || d == ">i2" || d == "<i4" || d == ">i4" || d == "<f8" || d == ">f8") {
+        h.element.big = d[0] == '>';
+        h.element.real = d[1] == 'f';
+        h.element.width = d[2] - '0';
+    } else {
+        throw InputError(name + ": NumPy type " + in_quotes(shown(d)) +
+                         ", not one the tool reads (int16, int32 or float64)");
+    }
+    const std::string order = npy_value(dict, "fortran_order");
+    if (order != "True" && order != "False") {
+        throw bad("no fortran_order");
+    }
+    h.fortran = order == "True";
+    const std::string shape = npy_value(dict, "shape");
+    if (shape.size() < 2 || shape.front() != '(') {
+        throw bad("no shape");
+    }
+    std::string_view rest(shape);
+    rest = rest.substr(1, rest.size() - 2);
+    while (!rest.empty()) {
+        while (!rest.empty() && (rest.front() == ' ' || rest.front() == ',')) {
+            rest.remove_prefix(1);
+        }
+        if (rest.empty()) {
+            break;
+        }
+        long long v = 0;
+        const auto r = std::from_chars(rest.data(), rest.data() + rest.size(), v);
+        if (r.ec != std::errc() || v < 0) {
+            throw bad("shape " + shown(shape));
+        }
+        h.shape.push_back(v);
+        rest.remove_prefix(static_cast<std::size_t>(r.ptr - rest.data()));
+    }
+    if (h.shape.empty() || h.shape.size() > 2) {
+        throw InputError(name + ": a NumPy array of " + std::to_string(h.shape.size()) +
+                         " dimensions; 1 (samples) or 2 (pulses x samples) are read");
+    }
+    return h;
+}
+
+// The element at b (width bytes) as a 16-bit sample; false when it is not one.
+bool element_sample(const char *b, const Element &e, std::int16_t &out)
+{
+    std::uint64_t u = 0;
+    for (int k = 0; k < e.width; ++k) {
+        const int at = e.big ? k : e.width - 1 - k;
+        u = (u << 8) | static_cast<unsigned char>(b[at]);
+    }
+    double v;
+    if (e.real) {
+        std::memcpy(&v, &u, sizeof v);
+    } else if (e.width == 2) {
+        v = static_cast<std::int16_t>(static_cast<std::uint16_t>(u));
+    } else {
+        v = static_cast<std::int32_t>(static_cast<std::uint32_t>(u));
+    }
+    if (!(v >= -32768.0 && v <= 32767.0) || v != std::trunc(v)) {
+        return false;
+    }
+    out = static_cast<std::int16_t>(v);
+    return true;
+}
+
+std::string element_text(const char *b, const Element &e)
+{
+    std::uint64_t u = 0;
+    for (int k = 0; k < e.width; ++k) {
+        const int at = e.big ? k : e.width - 1 - k;
+        u = (u << 8) | static_cast<unsigned char>(b[at]);
+    }
+    if (e.real) {
+        double v;
+        std::memcpy(&v, &u, sizeof v);
+        return format_double(v);
+    }
+    return std::to_string(static_cast<std::int32_t>(static_cast<std::uint32_t>(u)));
+}
+
+} // namespace
+
+namespace {
+
+// Where the samples read go: into s.values, or, streamed, to `out` in
+// batches (s.values then holds at most one batch).
+class Collector {
+public:
+    Collector(Samples &s, const SampleStream *out) : s_(s), out_(out) {}
+    void push(std::int16_t v)
+    {
+        s_.values.push_back(v);
+        ++count_;
+        if (out_ != nullptr && s_.values.size() == kBatch) {
+            flush();
+        }
+    }
+    void flush()
+    {
+        if (out_ != nullptr && !s_.values.empty()) {
+            (*out_)(s_.values.data(), s_.values.size());
+            s_.values.clear();
+        }
+    }
+    // A block of samples at once.
+    void push_block(const std::int16_t *v, std::size_t n)
+    {
+        count_ += static_cast<long long>(n);
+        if (out_ != nullptr) {
+            flush();
+            (*out_)(v, n);
+        } else {
+            s_.values.insert(s_.values.end(), v, v + n);
+        }
+    }
+    long long count() const { return count_; }
+    bool streaming() const { return out_ != nullptr; }
+
+private:
+    static constexpr std::size_t kBatch = 1 << 16;
+    Samples &s_;
+    const SampleStream *out_;
+    long long count_ = 0;
+};
+
+Samples read_into(const std::string &path, const SampleOptions &options, const SampleLimit &limit,
+                  const SampleStream *stream)
+{
+    Input in(path);
+    const std::string name = path == "-" ? "standard input" : path;
     Samples s;
-    if (format == SampleFormat::Binary ||
-        (format == SampleFormat::Auto && binary_by_extension(path))) {
-        if (content.empty()) {
-            throw InputError(path + ": empty, no samples");
+    Collector sink(s, stream);
+    const auto refuse = [&](long long n, bool exact) { throw InputError(limit.refuse(n, exact)); };
+    const SampleFormat format = format_of(path, options.format);
+    if (format == SampleFormat::Binary || format == SampleFormat::Npy) {
+        Pending p;
+        Element e;
+        NpyHeader h;
+        long long header = 0;
+        if (format == SampleFormat::Npy) {
+            h = read_npy_header(in, p, name);
+            e = h.element;
+            header = h.bytes;
+        } else {
+            const std::string &d = options.dtype;
+            e.big = !d.empty() && d[0] == '>';
+            e.width = d.back() == '4' ? 4 : 2;
         }
-        if (content.size() % 2 != 0) {
-            throw InputError(path + ": " + std::to_string(content.size()) +
-                             " bytes, an odd number: not 16-bit samples (the last byte, at "
-                             "offset " + std::to_string(content.size() - 1) + ", has no pair)");
+        const long long channels = options.channels;
+        if (in.size() >= 0) {
+            const long long n = (in.size() - header) / e.width / channels;
+            if (n > limit.maxSamples) {
+                refuse(n, true);
+            }
+            if (!sink.streaming()) {
+                s.values.reserve(static_cast<std::size_t>(n));
+            }
         }
-        s.values.resize(content.size() / 2);
-        for (std::size_t i = 0; i < s.values.size(); ++i) {
-            // Little-endian whatever the host's order.
-            const auto lo = static_cast<unsigned char>(content[2 * i]);
-            const auto hi = static_cast<unsigned char>(content[2 * i + 1]);
-            const unsigned u = lo | (static_cast<unsigned>(hi) << 8);
-            s.values[i] = static_cast<std::int16_t>(u >= 32768u ? static_cast<int>(u) - 65536
-                                                                : static_cast<int>(u));
+        long long element = 0;
+        const std::uint16_t probe = 1;
+        unsigned char low;
+        std::memcpy(&low, &probe, 1);
+        const bool plain = !e.real && e.width == 2 && e.big == (low == 0) && channels == 1;
+        std::vector<std::int16_t> block;
+        for (;;) {
+            if (!p.fill(in, static_cast<std::size_t>(e.width))) {
+                break;
+            }
+            const std::size_t whole = (p.bytes.size() - p.pos) / static_cast<std::size_t>(e.width);
+            if (plain) {
+                // 16-bit samples in the host's own order, every one taken.
+                block.resize(whole);
+                std::memcpy(block.data(), p.bytes.data() + p.pos, whole * 2);
+                sink.push_block(block.data(), whole);
+                element += static_cast<long long>(whole);
+                p.pos += whole * 2;
+                if (sink.count() > limit.maxSamples) {
+                    refuse(sink.count(), false);
+                }
+                continue;
+            }
+            for (std::size_t k = 0; k < whole; ++k, ++element) {
+                const char *b = p.bytes.data() + p.pos + k * static_cast<std::size_t>(e.width);
+                if (element % channels != options.channel - 1) {
+                    continue;
+                }
+                std::int16_t v;
+                if (!element_sample(b, e, v)) {
+                    throw InputError(name + ": element " + std::to_string(element) + " (byte " +
+                                     std::to_string(header + element * e.width) + "): " +
+                                     element_text(b, e) +
+                                     " is not a 16-bit sample (a whole number within -32768 .. 32767)");
+                }
+                sink.push(v);
+            }
+            p.pos += whole * static_cast<std::size_t>(e.width);
+            if (sink.count() > limit.maxSamples) {
+                refuse(sink.count(), false);
+            }
         }
-        s.source = path + ", 16-bit little-endian binary";
+        sink.flush();
+        const long long left = static_cast<long long>(p.bytes.size() - p.pos);
+        const long long bytes = header + element * e.width + left;
+        if (format == SampleFormat::Binary && bytes == 0) {
+            throw InputError(name + ": empty, no samples");
+        }
+        if (left != 0) {
+            if (e.width == 2 && format == SampleFormat::Binary) {
+                throw InputError(name + ": " + std::to_string(bytes) +
+                                 " bytes, an odd number: not 16-bit samples (the last byte, at "
+                                 "offset " + std::to_string(bytes - 1) + ", has no pair)");
+            }
+            throw InputError(name + ": " + std::to_string(bytes - header) +
+                             " bytes of samples, not a whole number of " + std::to_string(e.width) +
+                             "-byte samples (" + std::to_string(left) + " left at the end)");
+        }
+        if (element % channels != 0) {
+            throw InputError(name + ": " + std::to_string(element) + " samples, not a whole number of "
+                             "frames of " + std::to_string(channels) + " channels");
+        }
+        s.source = name + ", " + e.name() + (format == SampleFormat::Npy ? " NumPy array" : " binary");
+        if (channels > 1) {
+            s.source += ", channel " + std::to_string(options.channel) + " of " + std::to_string(channels);
+        }
+        if (format == SampleFormat::Npy) {
+            long long count = 1;
+            for (const long long d : h.shape) {
+                count *= d;
+            }
+            if (count != element) {
+                throw InputError(name + ": the NumPy shape holds " + std::to_string(count) +
+                                 " samples, the file " + std::to_string(element));
+            }
+            if (h.shape.size() == 2) {
+                const long long pulses = h.shape[0], length = h.shape[1];
+                s.pulseLength = length;
+                s.source += " (" + std::to_string(pulses) + " x " + std::to_string(length) + ")";
+                if (h.fortran && pulses > 1 && length > 1) {
+                    // Column-major: sample j of pulse i at j * pulses + i.
+                    std::vector<std::int16_t> rows(s.values.size());
+                    for (long long i = 0; i < pulses; ++i) {
+                        for (long long j = 0; j < length; ++j) {
+                            rows[static_cast<std::size_t>(i * length + j)] =
+                                s.values[static_cast<std::size_t>(j * pulses + i)];
+                        }
+                    }
+                    s.values.swap(rows);
+                }
+            }
+        }
         return s;
     }
+    const std::string &column = options.column;
 
-    const Layout l = layout_of(path, content);
     std::size_t col = 0;
-    if (column.empty()) {
-        if (l.fields != 1) {
-            throw InputError(path + ":" + std::to_string(l.firstLine) + ": " +
-                             std::to_string(l.fields) +
-                             " fields; choose the column of samples with --column (a header "
-                             "name or a number from 1)");
-        }
-    } else {
-        col = resolve_column(path, l, column);
-    }
-    const std::string name = column_name(l, col);
-    for_each_row(path, content, l, [&](const std::vector<std::string_view> &fields, long line) {
-        const std::string_view field = fields[col];
-        double v;
-        const std::string where = path + ":" + std::to_string(line) + ": " +
-                                  (l.fields == 1 ? "" : "column " + in_quotes(name) + ": ");
-        if (field.empty()) {
-            throw InputError(where + "empty field, a sample expected");
-        }
-        const Parsed p = parse_text(field, v);
-        if (p == Parsed::NotNumber) {
-            check_number(where, field, p);
-        }
-        if (p == Parsed::OutOfRange || !(v >= -32768.0 && v <= 32767.0) || v != std::trunc(v)) {
-            throw InputError(where + in_quotes(shown(field)) +
-                             " is not a 16-bit sample (a whole number within -32768 .. 32767)");
-        }
-        s.values.push_back(static_cast<std::int16_t>(v));
-    });
-    s.source = l.fields == 1 ? path : path + ", column " + in_quotes(name);
+    std::string colName;
+    bool single = true;
+    for_each_row(
+        name, in,
+        [&](const Layout &l) {
+            single = l.fields == 1;
+            if (column.empty()) {
+                if (l.fields != 1) {
+                    throw InputError(name + ":" + std::to_string(l.firstLine) + ": " +
+                                     std::to_string(l.fields) +
+                                     " fields; choose the column of samples with --column (a "
+                                     "header name or a number from 1)");
+                }
+            } else {
+                col = resolve_column(name, l, column);
+            }
+            colName = column_name(l, col);
+        },
+        [&](const std::vector<std::string_view> &fields, long line) {
+            const std::string_view field = fields[col];
+            double v;
+            const std::string where = name + ":" + std::to_string(line) + ": " +
+                                      (single ? "" : "column " + in_quotes(colName) + ": ");
+            if (field.empty()) {
+                throw InputError(where + "empty field, a sample expected");
+            }
+            const Parsed p = parse_text(field, v);
+            if (p == Parsed::NotNumber) {
+                check_number(where, field, p);
+            }
+            if (p == Parsed::OutOfRange || !(v >= -32768.0 && v <= 32767.0) || v != std::trunc(v)) {
+                throw InputError(where + in_quotes(shown(field)) +
+                                 " is not a 16-bit sample (a whole number within -32768 .. 32767)");
+            }
+            sink.push(static_cast<std::int16_t>(v));
+            if (sink.count() > limit.maxSamples) {
+                refuse(sink.count(), false);
+            }
+        });
+    sink.flush();
+    s.source = single ? name : name + ", column " + in_quotes(colName);
     return s;
+}
+
+} // namespace
+
+Samples read_samples(const std::string &path, const SampleOptions &options, const SampleLimit &limit)
+{
+    return read_into(path, options, limit, nullptr);
+}
+
+std::string stream_samples(const std::string &path, const SampleOptions &options,
+                           const SampleLimit &limit, const SampleStream &out)
+{
+    return read_into(path, options, limit, &out).source;
 }
 
 Columns read_columns(const std::string &path, const std::vector<std::string> &columnNames)
 {
-    const std::string content = read_file(path);
-    const Layout l = layout_of(path, content);
+    Input in(path);
+    const std::string name = path == "-" ? "standard input" : path;
     std::vector<std::size_t> cols;
     Columns c;
-    for (const auto &column : columnNames) {
-        cols.push_back(resolve_column(path, l, column));
-        c.names.push_back(column_name(l, cols.back()));
-    }
     c.values.resize(columnNames.size());
-    for_each_row(path, content, l, [&](const std::vector<std::string_view> &fields, long line) {
-        for (std::size_t k = 0; k < cols.size(); ++k) {
-            c.values[k].push_back(number_at(path, line, c.names[k], fields[cols[k]]));
-        }
-    });
+    for_each_row(
+        name, in,
+        [&](const Layout &l) {
+            for (const auto &column : columnNames) {
+                cols.push_back(resolve_column(name, l, column));
+                c.names.push_back(column_name(l, cols.back()));
+            }
+        },
+        [&](const std::vector<std::string_view> &fields, long line) {
+            for (std::size_t k = 0; k < cols.size(); ++k) {
+                c.values[k].push_back(number_at(name, line, c.names[k], fields[cols[k]]));
+            }
+        });
     return c;
 }
 
@@ -464,77 +895,81 @@ std::string json_number(double v)
     return std::isfinite(v) ? format_double(v) : "null";
 }
 
-std::string json_string(const std::string &s)
+namespace {
+
+// Length of the well-formed UTF-8 sequence at s[i] (1 to 4), or 0 when the
+// bytes there are not one (a stray continuation byte, an overlong form, a
+// surrogate, a code point past U+10FFFF, a sequence cut short).
+std::size_t utf8_length(const std::string &s, std::size_t i)
 {
+    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned c = b(i);
+    if (c < 0x80) {
+        return 1;
+    }
+    std::size_t n;
+    unsigned lo = 0x80, hi = 0xBF;  // range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+        n = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        lo = c == 0xE0 ? 0xA0 : 0x80;
+        hi = c == 0xED ? 0x9F : 0xBF;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        lo = c == 0xF0 ? 0x90 : 0x80;
+        hi = c == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (i + n > s.size() || b(i + 1) < lo || b(i + 1) > hi) {
+        return 0;
+    }
+    for (std::size_t k = 2; k < n; ++k) {
+        if (b(i + k) < 0x80 || b(i + k) > 0xBF) {
+            return 0;
+        }
+    }
+    return n;
+}
+
+} // namespace
+
+std::string csv_field(const std::string &s)
+{
+    if (s.find_first_of(",\"\r\n") == std::string::npos) {
+        return s;
+    }
     std::string out = "\"";
     for (const char ch : s) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += ch;
-        } else if (c < 0x20) {
-            char esc[8];
-            std::snprintf(esc, sizeof esc, "\\u%04x", c);
-            out += esc;
-        } else {
-            out += ch;
-        }
+        out += ch == '"' ? std::string("\"\"") : std::string(1, ch);
     }
     return out + "\"";
 }
 
-Output::Output(const std::string &path) : path_(path == "-" ? std::string() : path)
+std::string json_string(const std::string &s)
 {
-    if (path_.empty()) {
-        stream_ = stdout;
-        return;
-    }
-    std::string pattern = path_ + ".tmp.XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = mkstemp(name.data());
-    if (fd < 0) {
-        throw InputError("cannot write " + in_quotes(path_) + ": " + std::strerror(errno));
-    }
-    temp_ = name.data();
-    // mkstemp makes the file private; give it the mode a new file would have.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    stream_ = fdopen(fd, "wb");
-    if (stream_ == nullptr) {
-        const int err = errno;
-        close(fd);
-        unlink(temp_.c_str());
-        throw InputError("cannot write " + in_quotes(path_) + ": " + std::strerror(err));
-    }
-}
-
-Output::~Output()
-{
-    if (!path_.empty() && !done_) {
-        std::fclose(stream_);
-        unlink(temp_.c_str());
-    }
-}
-
-void Output::commit()
-{
-    if (path_.empty()) {
-        if (std::fflush(stdout) != 0) {
-            throw InputError(std::string("cannot write to standard output: ") + std::strerror(errno));
+    std::string out = "\"";
+    for (std::size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        const std::size_t n = utf8_length(s, i);
+        if (n == 0) {
+            out += "\\ufffd";  // a byte that is not UTF-8: the replacement character
+            ++i;
+        } else if (c == '"' || c == '\\') {
+            out += '\\';
+            out += s[i++];
+        } else if (c < 0x20 || c == 0x7f) {
+            char esc[8];
+            std::snprintf(esc, sizeof esc, "\\u%04x", c);
+            out += esc;
+            ++i;
+        } else {
+            out.append(s, i, n);
+            i += n;
         }
-        return;
     }
-    done_ = true;
-    const bool written = std::fflush(stream_) == 0 && std::ferror(stream_) == 0;
-    const int err = errno;
-    const bool closed = std::fclose(stream_) == 0;
-    if (!written || !closed || std::rename(temp_.c_str(), path_.c_str()) != 0) {
-        const int e = !written ? err : errno;
-        unlink(temp_.c_str());
-        throw InputError("cannot write " + in_quotes(path_) + ": " + std::strerror(e));
-    }
+    return out + "\"";
 }
 
 } // namespace krevlin_tool

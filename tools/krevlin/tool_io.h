@@ -10,54 +10,68 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "command.h"
+
 namespace krevlin_tool {
 
-/** An input or a setting rejected; what() is the whole message (file:line: what). */
-class InputError : public std::runtime_error {
-public:
-    explicit InputError(const std::string &message) : std::runtime_error(message) {}
-};
-
-/** A library call that failed on accepted input. */
-class LibraryError : public std::runtime_error {
-public:
-    explicit LibraryError(const std::string &message) : std::runtime_error(message) {}
-};
-
-/** Exit statuses of the file subcommands. */
-enum ExitStatus { kExitOk = 0, kExitInput = 1, kExitLibrary = 3 };
-
-/**
- * Runs a subcommand's body; prints "krevlin NAME: message" to stderr for an
- * InputError (returns kExitInput), a LibraryError or a failed allocation
- * (returns kExitLibrary); otherwise returns what body returns.
- */
-int run_guarded(const char *name, const std::function<int()> &body);
-
-/** The whole content of a file; InputError when it cannot be opened or read. */
-std::string read_file(const std::string &path);
 
 /** How a file of samples is read. */
-enum class SampleFormat { Auto, Binary, Text };
+enum class SampleFormat { Auto, Binary, Text, Npy };
+
+/** How samples are read from a file. */
+struct SampleOptions {
+    SampleFormat format = SampleFormat::Auto;
+    std::string column;        // of a text table: name or number from 1
+    std::string dtype = "i2";  // raw binary: i2, i4, >i2, >i4 (little-endian unless '>')
+    int channels = 1;          // raw binary or a text column: interleaved channels
+    int channel = 1;           // the one taken, 1 .. channels
+};
 
 /** Samples of a file and where they came from (for the report). */
 struct Samples {
     std::vector<std::int16_t> values;
-    std::string source;  // e.g. "file.csv, column 'raw'"
+    std::string source;         // e.g. "file.csv, column 'raw'"
+    long long pulseLength = 0;  // a 2-D array (pulses x samples): samples of a pulse
 };
 
 /**
- * Raw 16-bit samples from path: binary (little-endian, two bytes a sample) or
- * text (one sample per line, or the column `column` of a CSV file, by name or
- * 1-based number; empty: the file must have one column). Auto takes the
- * extensions .bin, .raw, .i16 and .dat as binary and anything else as text.
- * A text sample is a number with a whole value within -32768 .. 32767.
+ * How many samples a reader may take: past maxSamples it stops and throws
+ * InputError(refuse(n, exact)), where n is the count known (exact: the file's
+ * size gives it; otherwise at least n).
  */
-Samples read_samples(const std::string &path, SampleFormat format, const std::string &column);
+struct SampleLimit {
+    long long maxSamples = 0;
+    std::function<std::string(long long n, bool exact)> refuse;
+};
+
+/**
+ * Raw 16-bit samples from path ("-": standard input): binary (little-endian,
+ * two bytes a sample) or text (one sample per line, or the column `column` of
+ * a CSV file, by name or 1-based number; empty: the file must have one
+ * column). Auto takes the extensions .bin, .raw, .i16 and .dat as binary and
+ * .npy as a NumPy array (int16, int32 or float64, either byte order, C or
+ * Fortran order, 1-D or 2-D pulses x samples), anything else as text. A
+ * sample is a whole number within -32768 .. 32767 whatever the type that
+ * holds it. Read in bounded chunks; refused as soon as `limit` is
+ * exceeded (before reading, when the file's size tells).
+ */
+Samples read_samples(const std::string &path, const SampleOptions &options, const SampleLimit &limit);
+
+/** Receives samples read in turn, a batch at a time. */
+using SampleStream = std::function<void(const std::int16_t *samples, std::size_t count)>;
+
+/**
+ * read_samples without holding the samples: each batch goes to out as it is
+ * read (raw binary and text; not a NumPy file). Returns the source's name.
+ */
+std::string stream_samples(const std::string &path, const SampleOptions &options,
+                           const SampleLimit &limit, const SampleStream &out);
+
+/** How path is read under `format`: Auto resolved by the extension. */
+SampleFormat format_of(const std::string &path, SampleFormat format);
 
 /** A table of numbers read from a text file: the columns asked for, by row. */
 struct Columns {
@@ -86,34 +100,11 @@ std::string format_double(double v);
 /** v as a JSON value: format_double, or null when not finite. */
 std::string json_number(double v);
 
+/** s as a CSV field: quoted (quotes doubled) when it holds a comma, a quote or a line end. */
+std::string csv_field(const std::string &s);
+
 /** s as a JSON string literal. */
 std::string json_string(const std::string &s);
-
-/**
- * Output that appears whole or not at all: to a file, written to a temporary
- * file beside it and renamed over it by commit(); to standard output ("-" or
- * empty), written directly (the caller writes only after every input has been
- * accepted). Not committed: the temporary file is removed, the target untouched.
- */
-class Output {
-public:
-    explicit Output(const std::string &path);
-    ~Output();
-    Output(const Output &) = delete;
-    Output &operator=(const Output &) = delete;
-
-    std::FILE *stream() const { return stream_; }
-    bool is_stdout() const { return path_.empty(); }
-    const std::string &path() const { return path_; }
-    /** Flushes and moves the file into place; InputError when that fails. */
-    void commit();
-
-private:
-    std::string path_;
-    std::string temp_;
-    std::FILE *stream_ = nullptr;
-    bool done_ = false;
-};
 
 } // namespace krevlin_tool
 
