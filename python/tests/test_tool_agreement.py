@@ -5,7 +5,6 @@ the header's thresholds, the points KREV_fit_circle_opt_kept kept), so the
 tool exits with status 1 where Python raises, and both name the same rcond
 (printed "%.3g") or the same count of kept points."""
 
-import os
 import re
 import subprocess
 
@@ -58,29 +57,15 @@ def run_tool(tool, args, path):
                           text=True, timeout=60)
 
 
-@pytest.fixture(scope="module")
-def verdict_tool(tool, tmp_path_factory):
-    """The tool, when it refuses degenerate fits through the library's
-    verdict (its refusal names the rcond); skipped otherwise."""
-    path = tmp_path_factory.mktemp("probe") / "bump.csv"
-    write_columns(path, ("x", "y"), BUMP)
-    probe = run_tool(tool, ["circle"], path)
-    if probe.returncode != 1 or "(rcond " not in probe.stderr:
-        pytest.skip("this build's krevlin tool does not refuse fits through the library's "
-                    "verdict yet (KREV_fit_conditioning): on a bump of 1e-7 on a line it "
-                    "exits %d saying %r" % (probe.returncode, probe.stderr.strip()))
-    return tool
-
-
 @pytest.mark.parametrize("name,header,columns,args,call", CASES, ids=[c[0] for c in CASES])
-def test_tool_and_python_refuse_the_same_degenerate_fits(verdict_tool, tmp_path, name, header,
-                                                         columns, args, call):
+def test_tool_and_python_refuse_the_same_degenerate_fits(tool, tmp_path, name, header, columns,
+                                                         args, call):
     path = tmp_path / "points.csv"
     write_columns(path, header, columns)
     with pytest.raises((ValueError, krevlin.KrevlinError)) as info:
         call(*(np.array(c) for c in columns))
     said = str(info.value)
-    run = run_tool(verdict_tool, args, path)
+    run = run_tool(tool, args, path)
     assert run.returncode == 1 and run.stdout == "", (run.returncode, run.stdout, run.stderr)
     assert run.stderr.startswith("krevlin %s: %s: " % (args[0], path)), run.stderr
     rcond = _RCOND.findall(said)
