@@ -7,6 +7,7 @@
 #include "MATH_required_interface.h"
 #include "detail/affine_fit.h"
 #include "detail/double_double.h"
+#include "detail/householder_qr.h"
 
 #include <cfloat>
 #include <climits>
@@ -14,6 +15,10 @@
 #include <cstddef>
 
 namespace {
+
+using krevlin::detail::householder_qr;
+using krevlin::detail::apply_reflector;
+using krevlin::detail::qr_solve;
 
 constexpr double kEps = DBL_EPSILON;
 
@@ -258,48 +263,6 @@ bool invert_normal(const Normal &s, double inv[9]) noexcept
     inv[7] = inv[5];
     inv[8] = c22 / det;
     return true;
-}
-
-/* ------------------------------------------------------------------------ */
-/* QR polynomial fit                                                         */
-/* ------------------------------------------------------------------------ */
-
-// Applies H_k = I - tau v v^T (v[0] = 1, v[1..] below the diagonal of column
-// k of the factor) to the vector b of n elements.
-void apply_reflector(const double *A, std::ptrdiff_t n, std::ptrdiff_t k, double tau,
-                     double *b) noexcept
-{
-    if (tau == 0.0) {
-        return;
-    }
-    const double *v = A + k * n;
-    double w = b[k];
-    for (std::ptrdiff_t i = k + 1; i < n; ++i) {
-        w += v[i] * b[i];
-    }
-    w *= tau;
-    b[k] -= w;
-    for (std::ptrdiff_t i = k + 1; i < n; ++i) {
-        b[i] -= w * v[i];
-    }
-}
-
-// Solves R z = (Q^T b)[0..m-1] for the factor held in A (R on and above the
-// diagonal, the reflectors below) and the m values tau; b is overwritten with
-// Q^T b, z receives the m values.
-void qr_solve(const double *A, std::ptrdiff_t n, std::ptrdiff_t m, const double *tau, double *b,
-              double *z) noexcept
-{
-    for (std::ptrdiff_t k = 0; k < m; ++k) {
-        apply_reflector(A, n, k, tau[k], b);
-    }
-    for (std::ptrdiff_t k = m - 1; k >= 0; --k) {
-        double s = b[k];
-        for (std::ptrdiff_t j = k + 1; j < m; ++j) {
-            s -= A[j * n + k] * z[j];
-        }
-        z[k] = s / A[k * n + k];
-    }
 }
 
 /* ------------------------------------------------------------------------ */
@@ -635,43 +598,9 @@ int KREV_poly_fit_stable(const double *X0, const double *Y0, int pointNum, int p
         }
         cnorm[j] = std::sqrt(ss);
     }
-    // Householder QR (unpivoted). A column whose part outside the span of the
-    // columns before it is rounding only makes the design rank-deficient.
-    for (std::ptrdiff_t k = 0; k < m && ok; ++k) {
-        double *col = A + k * n;
-        const double alpha = col[k];
-        double ss = 0.0;
-        for (std::ptrdiff_t i = k + 1; i < n; ++i) {
-            ss += col[i] * col[i];
-        }
-        double rkk = alpha;
-        tau[k] = 0.0;
-        if (ss > 0.0) {
-            const double beta = -std::copysign(std::sqrt(alpha * alpha + ss), alpha);
-            tau[k] = (beta - alpha) / beta;
-            const double scale = 1.0 / (alpha - beta);
-            for (std::ptrdiff_t i = k + 1; i < n; ++i) {
-                col[i] *= scale;
-            }
-            rkk = beta;
-            col[k] = beta;
-            for (std::ptrdiff_t j = k + 1; j < m; ++j) {
-                double *cj = A + j * n;
-                double w = cj[k];
-                for (std::ptrdiff_t i = k + 1; i < n; ++i) {
-                    w += col[i] * cj[i];
-                }
-                w *= tau[k];
-                cj[k] -= w;
-                for (std::ptrdiff_t i = k + 1; i < n; ++i) {
-                    cj[i] -= w * col[i];
-                }
-            }
-        }
-        if (!(std::fabs(rkk) > static_cast<double>(n) * kEps * cnorm[k]) || !std::isfinite(rkk)) {
-            ok = false;
-        }
-    }
+    // Householder QR (unpivoted); a column with no part of its own outside the
+    // span of the columns before it makes the design rank-deficient.
+    ok = ok && householder_qr(A, n, m, cnorm, tau);
     if (ok) {
         qr_solve(A, n, m, tau, b, z);
         for (std::ptrdiff_t j = 0; j < m; ++j) {
