@@ -229,61 +229,13 @@ void set(MATH_DATA_MATRIX *a, int i, int j, double v)
     MATH_matrix_set_element(a, i, j, v);
 }
 
+// Crout's recurrence of reference.h through the element functions.
 int plain_lu(MATH_DATA_MATRIX *A, int *permutation)
 {
-    const int n = A->colNum;
-    std::vector<double> scale(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        double big = 0.0;
-        for (int j = 0; j < n; ++j) {
-            const double t = std::fabs(get(A, i, j));
-            if (t > big) {
-                big = t;
-            }
-        }
-        if (big == 0.0) {
-            return 3;
-        }
-        scale[static_cast<std::size_t>(i)] = 1.0 / big;
-    }
-    for (int j = 0; j < n; ++j) {
-        for (int i = 0; i < j; ++i) {
-            double sum = get(A, i, j);
-            for (int k = 0; k < i; ++k) {
-                sum = sum - get(A, i, k) * get(A, k, j);
-            }
-            set(A, i, j, sum);
-        }
-        double big = 0.0;
-        int imax = j;
-        for (int i = j; i < n; ++i) {
-            double sum = get(A, i, j);
-            for (int k = 0; k < j; ++k) {
-                sum = sum - get(A, i, k) * get(A, k, j);
-            }
-            set(A, i, j, sum);
-            const double merit = scale[static_cast<std::size_t>(i)] * std::fabs(sum);
-            if (merit >= big) {
-                big = merit;
-                imax = i;
-            }
-        }
-        if (imax != j) {
-            MATH_matrix_swap_row(A, imax, j);
-            scale[static_cast<std::size_t>(imax)] = scale[static_cast<std::size_t>(j)];
-        }
-        permutation[j] = imax;
-        if (get(A, j, j) == 0.0) {
-            set(A, j, j, 1e-20);
-        }
-        if (j < n - 1) {
-            const double r = 1.0 / get(A, j, j);
-            for (int i = j + 1; i < n; ++i) {
-                set(A, i, j, get(A, i, j) * r);
-            }
-        }
-    }
-    return 0;
+    return krevref::crout_lu(
+        A->colNum, [A](int i, int j) { return get(A, i, j); },
+        [A](int i, int j, double v) { set(A, i, j, v); },
+        [A](int r1, int r2) { MATH_matrix_swap_row(A, r1, r2); }, permutation);
 }
 
 void plain_substitute(const MATH_DATA_MATRIX *A, const int *permu, double *x)

@@ -14,7 +14,10 @@
 #ifndef KREVLIN_TESTS_REFERENCE_H
 #define KREVLIN_TESTS_REFERENCE_H
 
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace krevref {
 
@@ -77,6 +80,75 @@ void demod_iq(const std::int16_t *raw, int n, std::int16_t *outI, std::int16_t *
  * it loops for ever where the steps go back and forth.
  */
 double norm_phase_by_turns(double pha_deg, double hi, double lo);
+
+/**
+ * Crout's LU decomposition with implicit pivoting, as the column-by-column
+ * recurrence: for column j, the upper part A(i, j) for i < j, then the lower
+ * part with the pivot search (the last row of the largest scaled magnitude),
+ * the row interchange, 1e-20 for a vanishing pivot and the division by the
+ * pivot. Every element's products are subtracted in increasing k.
+ *
+ * The matrix is reached through get(i, j), set(i, j, v) and swapRows(a, b),
+ * so that one form serves any storage.
+ * @return 3 for a zero row (nothing written), otherwise 0 with perm[j] the
+ *         row interchanged with row j
+ */
+template <class Get, class Set, class SwapRows>
+int crout_lu(int n, Get get, Set set, SwapRows swapRows, int *perm)
+{
+    std::vector<double> scale(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        double big = 0.0;
+        for (int j = 0; j < n; ++j) {
+            const double t = std::fabs(get(i, j));
+            if (t > big) {
+                big = t;
+            }
+        }
+        if (big == 0.0) {
+            return 3;
+        }
+        scale[static_cast<std::size_t>(i)] = 1.0 / big;
+    }
+    for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < j; ++i) {
+            double sum = get(i, j);
+            for (int k = 0; k < i; ++k) {
+                sum = sum - get(i, k) * get(k, j);
+            }
+            set(i, j, sum);
+        }
+        double big = 0.0;
+        int imax = j;
+        for (int i = j; i < n; ++i) {
+            double sum = get(i, j);
+            for (int k = 0; k < j; ++k) {
+                sum = sum - get(i, k) * get(k, j);
+            }
+            set(i, j, sum);
+            const double merit = scale[static_cast<std::size_t>(i)] * std::fabs(sum);
+            if (merit >= big) {
+                big = merit;
+                imax = i;
+            }
+        }
+        if (imax != j) {
+            swapRows(imax, j);
+            scale[static_cast<std::size_t>(imax)] = scale[static_cast<std::size_t>(j)];
+        }
+        perm[j] = imax;
+        if (get(j, j) == 0.0) {
+            set(j, j, 1e-20);
+        }
+        if (j < n - 1) {
+            const double r = 1.0 / get(j, j);
+            for (int i = j + 1; i < n; ++i) {
+                set(i, j, get(i, j) * r);
+            }
+        }
+    }
+    return 0;
+}
 
 } // namespace krevref
 

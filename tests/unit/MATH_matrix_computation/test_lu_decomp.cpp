@@ -8,6 +8,7 @@
 
 #include "alloc_fail.h"
 #include "matrix_fixtures.h"
+#include "reference.h"
 #include "test_util.h"
 
 #include <algorithm>
@@ -42,62 +43,16 @@ bool same_bits(double a, double b)
  */
 int crout_reference(Dense &a, std::vector<int> &perm)
 {
-    const int n = a.cols;
-    std::vector<double> scale(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        double big = 0.0;
-        for (int j = 0; j < n; ++j) {
-            const double t = std::fabs(a(i, j));
-            if (t > big) {
-                big = t;
+    perm.assign(static_cast<std::size_t>(a.cols), -1);
+    return krevref::crout_lu(
+        a.cols, [&a](int i, int j) { return a(i, j); },
+        [&a](int i, int j, double v) { a(i, j) = v; },
+        [&a](int r1, int r2) {
+            for (int c = 0; c < a.cols; ++c) {
+                std::swap(a(r1, c), a(r2, c));
             }
-        }
-        if (big == 0.0) {
-            return 3;
-        }
-        scale[static_cast<std::size_t>(i)] = 1.0 / big;
-    }
-    perm.assign(static_cast<std::size_t>(n), -1);
-    for (int j = 0; j < n; ++j) {
-        for (int i = 0; i < j; ++i) {
-            double sum = a(i, j);
-            for (int k = 0; k < i; ++k) {
-                sum -= a(i, k) * a(k, j);
-            }
-            a(i, j) = sum;
-        }
-        double big = 0.0;
-        int imax = j;
-        for (int i = j; i < n; ++i) {
-            double sum = a(i, j);
-            for (int k = 0; k < j; ++k) {
-                sum -= a(i, k) * a(k, j);
-            }
-            a(i, j) = sum;
-            const double merit = scale[static_cast<std::size_t>(i)] * std::fabs(sum);
-            if (merit >= big) {
-                big = merit;
-                imax = i;
-            }
-        }
-        if (imax != j) {
-            for (int c = 0; c < n; ++c) {
-                std::swap(a(imax, c), a(j, c));
-            }
-            scale[static_cast<std::size_t>(imax)] = scale[static_cast<std::size_t>(j)];
-        }
-        perm[static_cast<std::size_t>(j)] = imax;
-        if (a(j, j) == 0.0) {
-            a(j, j) = 1e-20;
-        }
-        if (j != n - 1) {
-            const double r = 1.0 / a(j, j);
-            for (int i = j + 1; i < n; ++i) {
-                a(i, j) *= r;
-            }
-        }
-    }
-    return 0;
+        },
+        perm.data());
 }
 
 /* n ints with a guard after them. */
