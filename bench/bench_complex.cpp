@@ -6,6 +6,7 @@
  * input; BM_complex_restore_baseline times that restore alone.
  */
 #include "MATH_complex_computation.h"
+#include "bench_support.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,13 +21,7 @@ constexpr int kPoints = 65536;
 
 std::vector<double> signal(std::uint32_t seed)
 {
-    std::mt19937 gen(seed);
-    std::uniform_real_distribution<double> dist(-2.0e4, 2.0e4);
-    std::vector<double> v(kPoints);
-    for (double &x : v) {
-        x = dist(gen);
-    }
-    return v;
+    return krevbench::random_values(kPoints, seed, -2.0e4, 2.0e4);
 }
 
 struct Points {

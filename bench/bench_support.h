@@ -17,11 +17,11 @@
 
 namespace krevbench {
 
-/** n values uniform in [-1, 1) from std::mt19937 seeded with `seed`. */
-inline std::vector<double> random_values(std::size_t n, std::uint32_t seed)
+/** n values uniform in [lo, hi) from std::mt19937 seeded with `seed`. */
+inline std::vector<double> random_values(std::size_t n, std::uint32_t seed, double lo = -1.0, double hi = 1.0)
 {
     std::mt19937 gen(seed);
-    std::uniform_real_distribution<double> dist(-1.0, 1.0);
+    std::uniform_real_distribution<double> dist(lo, hi);
     std::vector<double> v(n);
     for (double &x : v) {
         x = dist(gen);
