@@ -28,6 +28,23 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 /** Settings that are not finite numbers. */
 constexpr double kNonFinite[] = {kNaN, kInf, -kInf};
 
+/**
+ * The count refusals of the polynomial fit (and of the interpolations and the
+ * stable fit, which share its checks), in test order: (pointNum, order,
+ * status). 46341 points of order 46340 pass every check but need a design
+ * matrix of 46341^2 > 2^31 - 1 elements: 3.
+ */
+struct PolyCountCase {
+    int pointNum;
+    int order;
+    int status;
+};
+constexpr PolyCountCase kPolyCountCases[] = {
+    {0, 1, 2}, {-1, 1, 2}, {INT_MIN, 1, 2}, {4, 0, 2}, {4, -1, 2}, {4, INT_MIN, 2},
+    {4, 4, 2}, {4, 5, 2}, {4, INT_MAX, 2}, {1, 1, 2}, {INT_MIN, INT_MIN, 2},
+    {46341, 46340, 3},
+};
+
 /** A record's window settings (sampling frequency, delay, start, length), one case of a table. */
 struct WindowCase {
     const char *what;
