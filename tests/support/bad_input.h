@@ -51,7 +51,10 @@ struct WindowCase {
     double freq, delay, start, time;
 };
 
-/** The settings {100 MHz, 200 ns, 1200 ns, 500 ns} with each one in turn replaced by each value of kNonFinite. */
+/**
+ * The settings {100 MHz, 200 ns, 1200 ns, 500 ns}, each one in turn replaced
+ * by each value of kNonFinite.
+ */
 inline std::vector<WindowCase> nonfinite_window_cases()
 {
     std::vector<WindowCase> cases;
