@@ -10,13 +10,9 @@
 
 #include <cmath>
 
-namespace krevtest {
+#include "test_util.h"
 
-/** Degrees to radians, as deg * pi / 180. */
-inline double rad(double deg)
-{
-    return deg * 3.141592653589793 / 180.0;
-}
+namespace krevtest {
 
 struct Modulator {
     double ki, kq, g, phi_deg, oI, oQ;

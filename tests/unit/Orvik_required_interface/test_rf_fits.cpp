@@ -19,13 +19,7 @@ namespace {
 using krevtest::Guarded;
 using krevtest::kGuard;
 using Vec = std::vector<double>;
-
-constexpr double kPi = 3.141592653589793;
-
-double rad(double deg)
-{
-    return deg * kPi / 180.0;
-}
+using krevtest::rad;
 
 /* ------------------------------------------------------------- cosine fit */
 
