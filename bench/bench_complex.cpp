@@ -77,20 +77,27 @@ void BM_complex_orthogonal(benchmark::State &state)
 }
 BENCHMARK(BM_complex_orthogonal);
 
-void BM_complex_mul(benchmark::State &state)
+// x op y into separate output arrays, y's points from the seeds reSeed, imSeed.
+template <class Op>
+void two_operand_out(benchmark::State &state, Op op, std::uint32_t reSeed, std::uint32_t imSeed)
 {
     Points x;
     Points y;
-    y.re0 = signal(3);
-    y.im0 = signal(4);
+    y.re0 = signal(reSeed);
+    y.im0 = signal(imSeed);
     y.restore(MODE_IQ);
     std::vector<double> ore(kPoints), oim(kPoints);
     MATH_DATA_COMPLEX out{0, MODE_IQ, ore.data(), oim.data()};
     for (auto _ : state) {
-        benchmark::DoNotOptimize(MATH_complex_mul(&x.rec, &y.rec, &out));
+        benchmark::DoNotOptimize(op(&x.rec, &y.rec, &out));
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kPoints);
+}
+
+void BM_complex_mul(benchmark::State &state)
+{
+    two_operand_out(state, MATH_complex_mul, 3, 4);
 }
 BENCHMARK(BM_complex_mul);
 
@@ -134,18 +141,7 @@ BENCHMARK(BM_complex_mul_broadcast);
 
 void BM_complex_div(benchmark::State &state)
 {
-    Points x;
-    Points y;
-    y.re0 = signal(7);
-    y.im0 = signal(8);
-    y.restore(MODE_IQ);
-    std::vector<double> ore(kPoints), oim(kPoints);
-    MATH_DATA_COMPLEX out{0, MODE_IQ, ore.data(), oim.data()};
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(MATH_complex_div(&x.rec, &y.rec, &out));
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kPoints);
+    two_operand_out(state, MATH_complex_div, 7, 8);
 }
 BENCHMARK(BM_complex_div);
 
