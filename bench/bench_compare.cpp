@@ -29,6 +29,7 @@
 #include "Orvik_calibIQMod.h"
 #include "Orvik_required_interface.h"
 #include "Orvik_signalProcess.h"
+#include "bench_support.h"
 #include "reference.h"
 
 #include <benchmark/benchmark.h>
@@ -68,13 +69,7 @@ ORVIK_struc_RFWaveform &acquisition()
     static const std::unique_ptr<ORVIK_struc_RFWaveform> wf = [] {
         auto r = std::make_unique<ORVIK_struc_RFWaveform>();
         ORVIK_initRFWaveform(r.get(), kN);
-        std::mt19937 gen(1);
-        std::normal_distribution<double> noise(0.0, 30.0);
-        for (int n = 0; n < kN; ++n) {
-            const double theta = 2.0 * kPi * 3.0 / 14.0 * n;
-            r->wfRaw[n] = static_cast<std::int16_t>(
-                std::lround(20000.0 * std::cos(theta + 0.7) + noise(gen)));
-        }
+        krevbench::carrier_3_14(r->wfRaw, kN);
         r->sampleFreq_MHz = 100.0;
         r->sampleDelay_ns = 0.0;
         r->phaOffset_deg = 12.0;
@@ -185,16 +180,7 @@ BENCHMARK(avg_krevlin)->Name("cmp/avg/krevlin")->Arg(kN);
 // ---------------------------------------------------------------------------
 // The 32-tap derivative filter.
 
-std::vector<double> random_values(std::size_t n, unsigned seed)
-{
-    std::mt19937 gen(seed);
-    std::uniform_real_distribution<double> dist(-1.0, 1.0);
-    std::vector<double> v(n);
-    for (double &x : v) {
-        x = dist(gen);
-    }
-    return v;
-}
+using krevbench::random_values;
 
 void fir_krevlin(benchmark::State &state)
 {

@@ -6,6 +6,7 @@
  * input; BM_complex_restore_baseline times that restore alone.
  */
 #include "MATH_complex_computation.h"
+#include "bench_support.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,13 +21,7 @@ constexpr int kPoints = 65536;
 
 std::vector<double> signal(std::uint32_t seed)
 {
-    std::mt19937 gen(seed);
-    std::uniform_real_distribution<double> dist(-2.0e4, 2.0e4);
-    std::vector<double> v(kPoints);
-    for (double &x : v) {
-        x = dist(gen);
-    }
-    return v;
+    return krevbench::random_values(kPoints, seed, -2.0e4, 2.0e4);
 }
 
 struct Points {
@@ -82,20 +77,27 @@ void BM_complex_orthogonal(benchmark::State &state)
 }
 BENCHMARK(BM_complex_orthogonal);
 
-void BM_complex_mul(benchmark::State &state)
+// x op y into separate output arrays, y's points from the seeds reSeed, imSeed.
+template <class Op>
+void two_operand_out(benchmark::State &state, Op op, std::uint32_t reSeed, std::uint32_t imSeed)
 {
     Points x;
     Points y;
-    y.re0 = signal(3);
-    y.im0 = signal(4);
+    y.re0 = signal(reSeed);
+    y.im0 = signal(imSeed);
     y.restore(MODE_IQ);
     std::vector<double> ore(kPoints), oim(kPoints);
     MATH_DATA_COMPLEX out{0, MODE_IQ, ore.data(), oim.data()};
     for (auto _ : state) {
-        benchmark::DoNotOptimize(MATH_complex_mul(&x.rec, &y.rec, &out));
+        benchmark::DoNotOptimize(op(&x.rec, &y.rec, &out));
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kPoints);
+}
+
+void BM_complex_mul(benchmark::State &state)
+{
+    two_operand_out(state, MATH_complex_mul, 3, 4);
 }
 BENCHMARK(BM_complex_mul);
 
@@ -139,18 +141,7 @@ BENCHMARK(BM_complex_mul_broadcast);
 
 void BM_complex_div(benchmark::State &state)
 {
-    Points x;
-    Points y;
-    y.re0 = signal(7);
-    y.im0 = signal(8);
-    y.restore(MODE_IQ);
-    std::vector<double> ore(kPoints), oim(kPoints);
-    MATH_DATA_COMPLEX out{0, MODE_IQ, ore.data(), oim.data()};
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(MATH_complex_div(&x.rec, &y.rec, &out));
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kPoints);
+    two_operand_out(state, MATH_complex_div, 7, 8);
 }
 BENCHMARK(BM_complex_div);
 

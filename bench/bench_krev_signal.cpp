@@ -11,6 +11,7 @@
  */
 #include "KREV_signalProcess.h"
 #include "Orvik_signalProcess.h"
+#include "bench_support.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,13 +26,7 @@ namespace {
 constexpr int kN = ORVIK_WF_POINT_NUM_MAX;
 constexpr int kWindow = 60000;
 
-void per_sample(benchmark::State &state, int samples)
-{
-    state.SetItemsProcessed(state.iterations() * samples);
-    state.counters["time_per_sample"] = benchmark::Counter(
-        static_cast<double>(samples),
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
+using krevbench::per_sample;
 
 // A carrier at cycles/period of the sampling frequency with noise.
 std::vector<std::int16_t> carrier(int cycles, int period)

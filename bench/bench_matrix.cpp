@@ -5,6 +5,7 @@
  */
 #include "MATH_linear_equations.h"
 #include "MATH_matrix_computation.h"
+#include "bench_support.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,16 +15,7 @@
 
 namespace {
 
-std::vector<double> random_values(std::size_t n, unsigned seed)
-{
-    std::mt19937 gen(seed);
-    std::uniform_real_distribution<double> dist(-1.0, 1.0);
-    std::vector<double> v(n);
-    for (double &x : v) {
-        x = dist(gen);
-    }
-    return v;
-}
+using krevbench::random_values;
 
 MATH_ENUM_MATRIX_MDIM order_arg(long v)
 {

@@ -7,6 +7,7 @@
 #include "DSP_filtering.h"
 #include "MATH_polynomial.h"
 #include "MATH_statistics.h"
+#include "bench_support.h"
 #include "reference.h"
 
 #include <benchmark/benchmark.h>
@@ -18,16 +19,7 @@
 
 namespace {
 
-std::vector<double> noise(std::size_t n, std::uint32_t seed)
-{
-    std::mt19937 gen(seed);
-    std::uniform_real_distribution<double> dist(-1.0, 1.0);
-    std::vector<double> v(n);
-    for (double &x : v) {
-        x = dist(gen);
-    }
-    return v;
-}
+using krevbench::random_values;
 
 constexpr int kSamples = 65536;
 constexpr int kTaps = 32;
@@ -44,8 +36,8 @@ void set_per_sample(benchmark::State &state, double perIteration, const char *na
 // speed.
 void BM_fir_baseline_one_output_at_a_time(benchmark::State &state)
 {
-    const auto x = noise(kSamples, 1);
-    const auto c = noise(kTaps, 2);
+    const auto x = random_values(kSamples, 1);
+    const auto c = random_values(kTaps, 2);
     std::vector<double> y(kSamples);
     for (auto _ : state) {
         krevref::fir_forward(x.data(), c.data(), y.data(), kSamples, kTaps);
@@ -59,8 +51,8 @@ BENCHMARK(BM_fir_baseline_one_output_at_a_time);
 
 void BM_DSP_FIR_filter(benchmark::State &state)
 {
-    const auto x = noise(kSamples, 1);
-    const auto c = noise(kTaps, 2);
+    const auto x = random_values(kSamples, 1);
+    const auto c = random_values(kTaps, 2);
     std::vector<double> y(kSamples);
     for (auto _ : state) {
         DSP_FIR_filter(x.data(), c.data(), y.data(), kSamples, kTaps);
@@ -74,8 +66,8 @@ BENCHMARK(BM_DSP_FIR_filter);
 
 void BM_DSP_FIR_filter_time_inverse(benchmark::State &state)
 {
-    const auto x = noise(kSamples, 1);
-    const auto c = noise(kTaps, 2);
+    const auto x = random_values(kSamples, 1);
+    const auto c = random_values(kTaps, 2);
     std::vector<double> y(kSamples);
     for (auto _ : state) {
         DSP_FIR_filter_time_inverse(x.data(), c.data(), y.data(), kSamples, kTaps);
@@ -89,7 +81,7 @@ BENCHMARK(BM_DSP_FIR_filter_time_inverse);
 
 void BM_DSP_data_shift(benchmark::State &state)
 {
-    auto x = noise(kSamples, 3);
+    auto x = random_values(kSamples, 3);
     for (auto _ : state) {
         DSP_data_shift(x.data(), kSamples, 1);
         benchmark::ClobberMemory();
@@ -104,7 +96,7 @@ void BM_MATH_poly_fit(benchmark::State &state)
     const int order = static_cast<int>(state.range(0));
     const int n = 1000;
     std::vector<double> x(n);
-    auto y = noise(n, 4);
+    auto y = random_values(n, 4);
     for (int i = 0; i < n; ++i) {
         x[static_cast<std::size_t>(i)] = i * 0.001;
         y[static_cast<std::size_t>(i)] += 1.0 + 2.0 * x[static_cast<std::size_t>(i)];
@@ -121,8 +113,8 @@ BENCHMARK(BM_MATH_poly_fit)->Arg(1)->Arg(5);
 void BM_MATH_poly_val_vec(benchmark::State &state)
 {
     const int order = static_cast<int>(state.range(0));
-    const auto x = noise(kSamples, 5);
-    const auto P = noise(static_cast<std::size_t>(order) + 1, 6);
+    const auto x = random_values(kSamples, 5);
+    const auto P = random_values(static_cast<std::size_t>(order) + 1, 6);
     std::vector<double> y(kSamples);
     for (auto _ : state) {
         MATH_poly_val_vec(x.data(), P.data(), kSamples, order, 0, y.data());
@@ -137,7 +129,7 @@ BENCHMARK(BM_MATH_poly_val_vec)->Arg(1)->Arg(5);
 template <double (*Stat)(const double *, int)>
 void BM_statistic(benchmark::State &state)
 {
-    const auto x = noise(kSamples, 7);
+    const auto x = random_values(kSamples, 7);
     for (auto _ : state) {
         benchmark::DoNotOptimize(Stat(x.data(), kSamples));
     }
@@ -153,7 +145,7 @@ BENCHMARK_TEMPLATE(BM_statistic, MATH_statistic_rms)->Name("BM_MATH_statistic_rm
 void BM_MATH_statistic_rms_detrend(benchmark::State &state)
 {
     const int order = static_cast<int>(state.range(0));
-    const auto x = noise(kSamples, 8);
+    const auto x = random_values(kSamples, 8);
     for (auto _ : state) {
         benchmark::DoNotOptimize(MATH_statistic_rms_detrend(x.data(), kSamples, order));
     }

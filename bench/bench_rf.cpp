@@ -6,6 +6,7 @@
  */
 #include "Orvik_calibIQMod.h"
 #include "Orvik_required_interface.h"
+#include "bench_support.h"
 
 #include <benchmark/benchmark.h>
 
@@ -103,12 +104,8 @@ BENCHMARK(BM_fitCos_36_points);
 
 void BM_mea_derivative_65536_samples(benchmark::State &state)
 {
-    std::mt19937 gen(3);
-    std::uniform_real_distribution<double> dist(-1.0, 1.0);
-    std::vector<double> in(65536), der(65536);
-    for (double &v : in) {
-        v = dist(gen);
-    }
+    std::vector<double> in = krevbench::random_values(65536, 3);
+    std::vector<double> der(65536);
     for (auto _ : state) {
         benchmark::DoNotOptimize(Orvik_common_mea_derivative(in.data(), der.data(), 1e-3, 65536));
         benchmark::ClobberMemory();

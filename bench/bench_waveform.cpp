@@ -7,6 +7,7 @@
  * delay lines shifted at every sample, measured in the same run.
  */
 #include "Orvik_signalProcess.h"
+#include "bench_support.h"
 #include "reference.h"
 
 #include <benchmark/benchmark.h>
@@ -21,26 +22,14 @@ namespace {
 
 constexpr int kN = ORVIK_WF_POINT_NUM_MAX;
 
-// time_per_sample: seconds per sample, shown with an SI prefix (n = ns).
-void per_sample(benchmark::State &state, int samples)
-{
-    state.SetItemsProcessed(state.iterations() * samples);
-    state.counters["time_per_sample"] = benchmark::Counter(
-        static_cast<double>(samples),
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
+using krevbench::per_sample;
 
 // An acquisition: a carrier at 3/14 of the sampling frequency with noise.
 std::unique_ptr<ORVIK_struc_RFWaveform> acquisition()
 {
     auto wf = std::make_unique<ORVIK_struc_RFWaveform>();
     ORVIK_initRFWaveform(wf.get(), kN);
-    std::mt19937 gen(1);
-    std::normal_distribution<double> noise(0.0, 30.0);
-    for (int n = 0; n < kN; ++n) {
-        const double theta = 2.0 * M_PI * 3.0 / 14.0 * n;
-        wf->wfRaw[n] = static_cast<std::int16_t>(std::lround(20000.0 * std::cos(theta + 0.7) + noise(gen)));
-    }
+    krevbench::carrier_3_14(wf->wfRaw, kN);
     wf->sampleFreq_MHz = 100.0;
     wf->sampleDelay_ns = 0.0;
     wf->avgStartTime_ns = 1000.0;

@@ -345,7 +345,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     Input in(data, size);
     RingState ring;
-    for (int step = 0; step < 64 && !in.empty(); ++step) {
+    return kfuzz::run_steps(in, 64, [&] {
         switch (in.pick(12)) {
         case 0: memm_create(in); break;
         case 1: memm_init(in); break;
@@ -359,6 +359,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         case 9: adapter_init_linear(in, Orvik_common_buffer_init_linear); break;
         default: ring_step(in, ring); break;
         }
-    }
-    return 0;
+    });
 }

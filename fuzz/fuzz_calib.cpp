@@ -107,17 +107,11 @@ void apply(Input &in)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     Input in(data, size);
-    for (int step = 0; step < 4 && !in.empty(); ++step) {
+    return kfuzz::run_steps(in, 4, [&] {
         if (in.flag()) distortion(in);
         else apply(in);
-    }
-    return 0;
+    });
 }

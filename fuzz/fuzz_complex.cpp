@@ -384,7 +384,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Input in(data, size);
     Vectors v;
     setup(in, v);
-    for (int step = 0; step < 16 && !in.empty(); ++step) {
+    return kfuzz::run_steps(in, 16, [&] {
         switch (in.pick(10)) {
         case 0: create_delete(in); break;
         case 1: create_ext(in, v); break;
@@ -399,6 +399,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         restore(v);
         if (in.pick(4) == 0) setup(in, v); // fresh records now and then
-    }
-    return 0;
+    });
 }

@@ -81,21 +81,15 @@ void shift(Input &in, bool orvik)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     Input in(data, size);
-    for (int step = 0; step < 8 && !in.empty(); ++step) {
+    return kfuzz::run_steps(in, 8, [&] {
         switch (in.pick(4)) {
         case 0: fir(in, false); break;
         case 1: fir(in, true); break;
         case 2: shift(in, false); break;
         default: shift(in, true); break;
         }
-    }
-    return 0;
+    });
 }

@@ -196,12 +196,11 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     Input in(data, size);
-    for (int step = 0; step < 4 && !in.empty(); ++step) {
+    return kfuzz::run_steps(in, 4, [&] {
         switch (in.pick(3)) {
         case 0: conditioning(in); break;
         case 1: circle_opt(in); break;
         default: window(in); break;
         }
-    }
-    return 0;
+    });
 }

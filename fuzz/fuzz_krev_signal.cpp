@@ -270,12 +270,11 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     Input in(data, size);
-    for (int step = 0; step < 3 && !in.empty(); ++step) {
+    return kfuzz::run_steps(in, 3, [&] {
         switch (in.pick(3)) {
         case 0: demod(in); break;
         case 1: fit(in); break;
         default: average(in); break;
         }
-    }
-    return 0;
+    });
 }

@@ -366,7 +366,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     Input in(data, size);
-    for (int step = 0; step < 8 && !in.empty(); ++step) {
+    return kfuzz::run_steps(in, 8, [&] {
         switch (in.pick(11)) {
         case 0: create_delete(in); break;
         case 1: create_ext_init(in); break;
@@ -386,6 +386,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         case 9: lu(in); break;
         default: solve(in); break;
         }
-    }
-    return 0;
+    });
 }

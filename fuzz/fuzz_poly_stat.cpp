@@ -175,15 +175,10 @@ void stats(Input &in)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     Input in(data, size);
-    for (int step = 0; step < 8 && !in.empty(); ++step) {
+    return kfuzz::run_steps(in, 8, [&] {
         switch (in.pick(6)) {
         case 0: poly_val(in); break;
         case 1: poly_val_vec(in); break;
@@ -192,6 +187,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         case 4: interp(in, true); break;
         default: stats(in); break;
         }
-    }
-    return 0;
+    });
 }

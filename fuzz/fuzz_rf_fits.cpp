@@ -299,15 +299,10 @@ void index_fits(Input &in)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     Input in(data, size);
-    for (int step = 0; step < 6 && !in.empty(); ++step) {
+    return kfuzz::run_steps(in, 6, [&] {
         switch (in.pick(9)) {
         case 0: direct_iq(in); break;
         case 1: complex_wrappers(in); break;
@@ -319,6 +314,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         case 7: index_fits(in); break;
         default: Orvik_common_gen_circle(in.real(), in.real(), in.real()); break;
         }
-    }
-    return 0;
+    });
 }

@@ -229,6 +229,17 @@ template <class T> T *maybe_null(Input &in, T *p)
     return in.pick(8) == 0 ? nullptr : p;
 }
 
+/**
+ * One fuzzer input as a sequence of operations: `step` (which draws what it
+ * does from `in`) runs up to maxSteps times while bytes remain. Returns 0,
+ * the fuzzer entry point's value.
+ */
+template <class Step> int run_steps(Input &in, int maxSteps, Step step)
+{
+    for (int i = 0; i < maxSteps && !in.empty(); ++i) step();
+    return 0;
+}
+
 } // namespace kfuzz
 
 #endif /* KREVLIN_FUZZ_SUPPORT_H */

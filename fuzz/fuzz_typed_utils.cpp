@@ -208,15 +208,10 @@ void system_time()
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     Input in(data, size);
-    for (int step = 0; step < 8 && !in.empty(); ++step) {
+    return kfuzz::run_steps(in, 8, [&] {
         switch (in.pick(6)) {
         case 0: short_stats(in); break;
         case 1: double_stats(in); break;
@@ -227,6 +222,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (in.pick(16) == 0) system_time();
             break;
         }
-    }
-    return 0;
+    });
 }

@@ -207,13 +207,12 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     Input in(data, size);
-    for (int step = 0; step < 3 && !in.empty(); ++step) {
+    return kfuzz::run_steps(in, 3, [&] {
         switch (in.pick(5)) {
         case 0: rf_road(in); break;
         case 1: analog(in); break;
         case 2: demod_arrays(in); break;
         default: angles(in); break;
         }
-    }
-    return 0;
+    });
 }

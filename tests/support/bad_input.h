@@ -28,6 +28,54 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 /** Settings that are not finite numbers. */
 constexpr double kNonFinite[] = {kNaN, kInf, -kInf};
 
+/**
+ * The count refusals of the polynomial fit (and of the interpolations and the
+ * stable fit, which share its checks), in test order: (pointNum, order,
+ * status). 46341 points of order 46340 pass every check but need a design
+ * matrix of 46341^2 > 2^31 - 1 elements: 3.
+ */
+struct PolyCountCase {
+    int pointNum;
+    int order;
+    int status;
+};
+constexpr PolyCountCase kPolyCountCases[] = {
+    {0, 1, 2}, {-1, 1, 2}, {INT_MIN, 1, 2}, {4, 0, 2}, {4, -1, 2}, {4, INT_MIN, 2},
+    {4, 4, 2}, {4, 5, 2}, {4, INT_MAX, 2}, {1, 1, 2}, {INT_MIN, INT_MIN, 2},
+    {46341, 46340, 3},
+};
+
+/** A record's window settings (sampling frequency, delay, start, length), one case of a table. */
+struct WindowCase {
+    const char *what;
+    double freq, delay, start, time;
+};
+
+/**
+ * The settings {100 MHz, 200 ns, 1200 ns, 500 ns}, each one in turn replaced
+ * by each value of kNonFinite.
+ */
+inline std::vector<WindowCase> nonfinite_window_cases()
+{
+    std::vector<WindowCase> cases;
+    for (double v : kNonFinite) {
+        cases.push_back({"sampleFreq_MHz", v, 200.0, 1200.0, 500.0});
+        cases.push_back({"sampleDelay_ns", 100.0, v, 1200.0, 500.0});
+        cases.push_back({"avgStartTime_ns", 100.0, 200.0, v, 500.0});
+        cases.push_back({"avgTime_ns", 100.0, 200.0, 1200.0, v});
+    }
+    return cases;
+}
+
+/** Puts a case's window settings into a waveform record (RF or analog). */
+template <class Record> void set_window(Record &r, const WindowCase &c)
+{
+    r.sampleFreq_MHz = c.freq;
+    r.sampleDelay_ns = c.delay;
+    r.avgStartTime_ns = c.start;
+    r.avgTime_ns = c.time;
+}
+
 /** The guard value of each element type. */
 template <class T> constexpr T guard_value();
 template <> constexpr double guard_value<double>() { return kGuard; }

@@ -18,6 +18,8 @@
 #ifndef KREVLIN_TESTS_CAVITY_SIM_H
 #define KREVLIN_TESTS_CAVITY_SIM_H
 
+#include "splitmix_rng.h"
+
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -146,28 +148,7 @@ inline double decay_rate_crb_hz(int n, double dt, double fHalf_Hz, double A0, do
 }
 
 // splitmix64 and Box-Muller: the same draws on every platform.
-class Rng {
-public:
-    explicit Rng(std::uint64_t seed) : state_(seed) {}
-    double uniform()
-    {
-        state_ += 0x9E3779B97F4A7C15ull;
-        std::uint64_t z = state_;
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        z ^= z >> 31;
-        return (static_cast<double>(z >> 11) + 0.5) * (1.0 / 9007199254740992.0);
-    }
-    double gauss()
-    {
-        const double u1 = uniform();
-        const double u2 = uniform();
-        return std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * kPi * u2);
-    }
-
-private:
-    std::uint64_t state_;
-};
+using Rng = krevlin_common::SplitMixRng;
 
 } // namespace cavsim
 

@@ -36,6 +36,12 @@ std::vector<double> random_doubles(std::size_t n, double lo, double hi, std::uin
 /** Deterministic pseudo-random 16-bit samples in [lo, hi]. */
 std::vector<std::int16_t> random_shorts(std::size_t n, int lo, int hi, std::uint32_t seed);
 
+/** Degrees to radians, as deg * pi / 180. */
+inline double rad(double deg)
+{
+    return deg * 3.141592653589793 / 180.0;
+}
+
 /** Sentinel used in guard elements around output ranges. */
 constexpr double kGuard = -12345.678;
 

@@ -7,6 +7,7 @@
 #include "KREV_fitting.h"
 #include "Orvik_calibIQMod.h"
 #include "Orvik_required_interface.h"
+#include "splitmix_rng.h"
 
 #include <cmath>
 #include <complex>
@@ -25,21 +26,13 @@ double rad(double deg)
     return deg * kPi / 180.0;
 }
 
-// A small generator of its own (splitmix64 and Box-Muller), so that the demo
+// The repository's small generator (splitmix64 and Box-Muller), so that the demo
 // draws the same noise on every platform and standard library.
 class Noise {
 public:
-    explicit Noise(std::uint64_t seed) : state_(seed) {}
+    explicit Noise(std::uint64_t seed) : draws_(seed) {}
 
-    double uniform()
-    {
-        state_ += 0x9E3779B97F4A7C15ull;
-        std::uint64_t z = state_;
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        z ^= z >> 31;
-        return (static_cast<double>(z >> 11) + 0.5) * (1.0 / 9007199254740992.0);
-    }
+    double uniform() { return draws_.uniform(); }
 
     double gauss(double sigma)
     {
@@ -49,7 +42,7 @@ public:
     }
 
 private:
-    std::uint64_t state_;
+    krevlin_common::SplitMixRng draws_;
 };
 
 /* ------------------------------------------------------------ calibration */

@@ -18,7 +18,7 @@ cd "$root"
 cmake --build --preset default --target Krevlin >/dev/null
 out=build/default/montecarlo
 mkdir -p "$out"
-${CXX:-c++} -std=c++17 -O2 -ffp-contract=off -Wall -Wextra -pthread -I src -I tests/support \
+${CXX:-c++} -std=c++17 -O2 -ffp-contract=off -Wall -Wextra -pthread -I src -I tests/support -I tools/common \
   tools/montecarlo/krev_cavity_mc.cpp -o "$out/krev_cavity_mc" \
   -L build/default -lKrevlin -Wl,-rpath,"$root/build/default" -lm
 exec "$out/krev_cavity_mc" "$@"

@@ -25,6 +25,7 @@
 #include "KREV_fitting.h"
 #include "Orvik_calibIQMod.h"
 #include "Orvik_required_interface.h"
+#include "splitmix_rng.h"
 
 #include <algorithm>
 #include <chrono>
@@ -40,19 +41,12 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-// splitmix64 and Box-Muller: the same draws on every platform.
+// splitmix64 and Box-Muller: the same draws on every platform; both values
+// of each Box-Muller pair are used.
 class Rng {
 public:
-    explicit Rng(std::uint64_t seed) : state_(seed) {}
-    double uniform()
-    {
-        state_ += 0x9E3779B97F4A7C15ull;
-        std::uint64_t z = state_;
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        z ^= z >> 31;
-        return (static_cast<double>(z >> 11) + 0.5) * (1.0 / 9007199254740992.0);
-    }
+    explicit Rng(std::uint64_t seed) : draws_(seed) {}
+    double uniform() { return draws_.uniform(); }
     double gauss()
     {
         if (haveSpare_) {
@@ -68,7 +62,7 @@ public:
     }
 
 private:
-    std::uint64_t state_;
+    krevlin_common::SplitMixRng draws_;
     double spare_ = 0.0;
     bool haveSpare_ = false;
 };

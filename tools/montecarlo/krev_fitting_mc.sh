@@ -15,7 +15,7 @@ cd "$root"
 cmake --build --preset default --target Krevlin >/dev/null
 out=build/default/montecarlo
 mkdir -p "$out"
-${CXX:-c++} -std=c++17 -O2 -ffp-contract=off -Wall -Wextra -I src \
+${CXX:-c++} -std=c++17 -O2 -ffp-contract=off -Wall -Wextra -I src -I tools/common \
   tools/montecarlo/krev_fitting_mc.cpp -o "$out/krev_fitting_mc" \
   -L build/default -lKrevlin -Wl,-rpath,"$root/build/default" -lm
 exec "$out/krev_fitting_mc" "$@"

@@ -13,6 +13,7 @@
 #include "test_util.h"
 
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -135,19 +136,16 @@ TEST(BadInputKrevFitCircle, NonFinitePointsGiveNoCircle)
 
 /* ------------------------------------------------------------ poly fit */
 
-// The count refusals of MATH_poly_fit, which the stable fit shares:
-// (pointNum, order, status). 46341 points of order 46340 pass every check
-// but need a work array beyond what a count can hold: 3.
-struct CountCase {
-    int pointNum;
-    int order;
-    int status;
-};
-const CountCase kCountCases[] = {
-    {0, 1, 2}, {-1, 1, 2}, {INT_MIN, 1, 2}, {4, 0, 2}, {4, -1, 2}, {4, INT_MIN, 2},
-    {4, 4, 2}, {4, 5, 2}, {4, INT_MAX, 2}, {1, 1, 2}, {INT_MIN, INT_MIN, 2},
-    {46341, 46340, 3}, {INT_MAX, 1, 3},
-};
+// The count refusals of MATH_poly_fit, which the stable fit shares
+// (krevtest::kPolyCountCases: 46341 points of order 46340 need a work array
+// beyond what a count can hold, 3), and INT_MAX points of order 1: 3.
+using CountCase = krevtest::PolyCountCase;
+std::vector<CountCase> count_cases()
+{
+    std::vector<CountCase> cases(std::begin(krevtest::kPolyCountCases), std::end(krevtest::kPolyCountCases));
+    cases.push_back({INT_MAX, 1, 3});
+    return cases;
+}
 
 TEST(BadInputKrevPolyFitStable, RefusalsLeaveP)
 {
@@ -164,7 +162,7 @@ TEST(BadInputKrevPolyFitStable, RefusalsLeaveP)
             EXPECT_TRUE(P.untouched());
         }
     }
-    for (const CountCase &c : kCountCases) {
+    for (const CountCase &c : count_cases()) {
         SCOPED_TRACE(testing::Message() << "pointNum " << c.pointNum << ", order " << c.order);
         // The arrays are read only once every check has passed, which no
         // case here does: four points stand for every count.

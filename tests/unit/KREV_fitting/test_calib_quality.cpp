@@ -7,6 +7,7 @@
 #include "KREV_fitting.h"
 
 #include "alloc_fail.h"
+#include "iq_modulator.h"
 #include "test_util.h"
 
 #include <algorithm>
@@ -30,19 +31,12 @@ using Vec = std::vector<double>;
 constexpr double kPi = 3.141592653589793;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-double rad(double deg)
-{
-    return deg * kPi / 180.0;
-}
+using krevtest::rad;
 
 /* ---------------------------------------------------- calibration quality */
 
-struct Modulator {
-    double ki, kq, g, phi_deg, oI, oQ;
-};
+using krevtest::Modulator; // the model of iq_modulator.h
 
-// measured = D x K x (sent + o) with K = [[ki, -kq], [kq, ki]] and
-// D = [[1, g sin(phi)], [0, g cos(phi)]].
 struct Points {
     Vec sI, sQ, mI, mQ;
     int n() const { return static_cast<int>(sI.size()); }
@@ -51,9 +45,9 @@ struct Points {
 Points modulate(const Modulator &m, int n, double radius, double sigma = 0.0,
                 std::uint32_t seed = 3)
 {
-    const double gs = m.g * std::sin(rad(m.phi_deg));
-    const double gc = m.g * std::cos(rad(m.phi_deg));
-    const double a = m.ki + gs * m.kq, b = -m.kq + gs * m.ki, c = gc * m.kq, d = gc * m.ki;
+    double M[4];
+    krevtest::model_matrix(m, M);
+    const double a = M[0], b = M[1], c = M[2], d = M[3];
     std::mt19937 gen(seed);
     std::normal_distribution<double> noise(0.0, 1.0);
     Points p;

@@ -27,14 +27,10 @@ namespace {
 using krevtest::kGuard;
 using Vec = std::vector<double>;
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-double rad(double deg)
-{
-    return deg * kPi / 180.0;
-}
+using krevtest::rad;
 
 struct Cloud {
     Vec x, y;

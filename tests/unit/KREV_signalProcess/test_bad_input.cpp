@@ -253,10 +253,7 @@ std::unique_ptr<ORVIK_struc_RFWaveform> rf_record()
     return wf;
 }
 
-struct WindowCase {
-    const char *what;
-    double freq, delay, start, time;
-};
+using krevtest::WindowCase;
 
 // One table of every refusal of the full-precision average: settings that
 // are not finite, windows before, beyond or across the arrays, empty windows,
@@ -264,13 +261,7 @@ struct WindowCase {
 // record is only read.
 TEST(BadInputKrevSignal, AverageRefusesAndWritesNothing)
 {
-    std::vector<WindowCase> cases;
-    for (double v : krevtest::kNonFinite) {
-        cases.push_back({"sampleFreq_MHz", v, 200.0, 1200.0, 500.0});
-        cases.push_back({"sampleDelay_ns", 100.0, v, 1200.0, 500.0});
-        cases.push_back({"avgStartTime_ns", 100.0, 200.0, v, 500.0});
-        cases.push_back({"avgTime_ns", 100.0, 200.0, 1200.0, v});
-    }
+    std::vector<WindowCase> cases = krevtest::nonfinite_window_cases();
     cases.push_back({"start -1 sample", 100.0, 200.0, 190.0, 500.0});
     cases.push_back({"start 2^31", 1000.0, 0.0, 2147483648.0, 10.0});
     cases.push_back({"length 2^31", 1000.0, 0.0, 0.0, 2147483648.0});
@@ -304,10 +295,7 @@ TEST(BadInputKrevSignal, AverageRefusesAndWritesNothing)
     for (const WindowCase &c : cases) {
         SCOPED_TRACE(c.what);
         auto wf = rf_record();
-        wf->sampleFreq_MHz = c.freq;
-        wf->sampleDelay_ns = c.delay;
-        wf->avgStartTime_ns = c.start;
-        wf->avgTime_ns = c.time;
+        krevtest::set_window(*wf, c);
         auto before = std::make_unique<ORVIK_struc_RFWaveform>(*wf);
         Guarded<double> out(4);
         EXPECT_EQ(KREV_RFWaveformAvgFull(wf.get(), &out[0], &out[1], &out[2], &out[3]), -1);
@@ -350,10 +338,7 @@ TEST(BadInputKrevSignal, AverageAtTheEndsOfTheArraysAndOfTheSettings)
             SCOPED_TRACE(c.what);
             SCOPED_TRACE(id);
             auto wf = rf_record();
-            wf->sampleFreq_MHz = c.freq;
-            wf->sampleDelay_ns = c.delay;
-            wf->avgStartTime_ns = c.start;
-            wf->avgTime_ns = c.time;
+            krevtest::set_window(*wf, c);
             wf->demodCoefIdCur = id;
             wf->pointNum = INT_MIN;
             auto before = std::make_unique<ORVIK_struc_RFWaveform>(*wf);

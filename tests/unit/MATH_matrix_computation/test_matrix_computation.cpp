@@ -85,38 +85,53 @@ struct Shape {
 };
 const Shape kAddShapes[] = {{1, 1}, {1, 5}, {5, 1}, {2, 3}, {3, 4}, {7, 9}};
 
+// Runs a two-operand operation (MATH_matrix_add, MATH_matrix_mul) on a and b
+// stored in each pair of orders, into an output of rows x cols whose record
+// says the other order, and checks what every such call must do: status 0,
+// the output's shape and the first operand's order, its guards intact, the
+// operands only read, nothing allocated. check(out, o1, o2) checks the values.
+template <class Op, class Check>
+void each_order_pair(Op op, const char *result, const Dense &a, const Dense &b, int rows, int cols,
+                     Check check)
+{
+    for (MATH_ENUM_MATRIX_MDIM o1 : kOrders) {
+        for (MATH_ENUM_MATRIX_MDIM o2 : kOrders) {
+            krevtest::AllocScope scope;
+            Stored s1 = krevtest::store(a, o1);
+            Stored s2 = krevtest::store(b, o2);
+            Stored out = krevtest::blank(rows, cols, o1);
+            MATH_DATA_MATRIX m1 = s1.rec();
+            MATH_DATA_MATRIX m2 = s2.rec();
+            MATH_DATA_MATRIX mo{0, 0, o1 == MAJOR_COL ? MAJOR_ROW : MAJOR_COL, out.data()};
+            ASSERT_EQ(op(&m1, &m2, &mo), 0);
+            EXPECT_EQ(mo.rowNum, rows);
+            EXPECT_EQ(mo.colNum, cols);
+            EXPECT_EQ(mo.majorDim, o1) << "the " << result << " takes the first operand's order";
+            check(out, o1, o2);
+            EXPECT_TRUE(out.guards_intact());
+            EXPECT_EQ(s1.logical().v, a.v) << "operands are only read";
+            EXPECT_EQ(s2.logical().v, b.v);
+            EXPECT_EQ(krevtest::alloc_calls(), 0) << "the " << result << " allocates nothing";
+        }
+    }
+}
+
 TEST(MatrixAdd, AllOrderCombinationsAgainstElementSums)
 {
     std::uint32_t seed = 100;
     for (const Shape &sh : kAddShapes) {
         const Dense a = krevtest::random_dense(sh.rows, sh.cols, ++seed);
         const Dense b = krevtest::random_dense(sh.rows, sh.cols, ++seed);
-        for (MATH_ENUM_MATRIX_MDIM o1 : kOrders) {
-            for (MATH_ENUM_MATRIX_MDIM o2 : kOrders) {
-                krevtest::AllocScope scope;
-                Stored s1 = krevtest::store(a, o1);
-                Stored s2 = krevtest::store(b, o2);
-                Stored out = krevtest::blank(sh.rows, sh.cols, o1);
-                MATH_DATA_MATRIX m1 = s1.rec();
-                MATH_DATA_MATRIX m2 = s2.rec();
-                MATH_DATA_MATRIX mo{0, 0, o1 == MAJOR_COL ? MAJOR_ROW : MAJOR_COL, out.data()};
-                ASSERT_EQ(MATH_matrix_add(&m1, &m2, &mo), 0);
-                EXPECT_EQ(mo.rowNum, sh.rows);
-                EXPECT_EQ(mo.colNum, sh.cols);
-                EXPECT_EQ(mo.majorDim, o1) << "the sum takes the first operand's order";
-                for (int i = 0; i < sh.rows; ++i) {
-                    for (int j = 0; j < sh.cols; ++j) {
-                        EXPECT_SAME_BITS(out.at(i, j), a(i, j) + b(i, j))
-                            << sh.rows << "x" << sh.cols << " " << order_name(o1) << " + "
-                            << order_name(o2) << " at (" << i << ", " << j << ")";
-                    }
-                }
-                EXPECT_TRUE(out.guards_intact());
-                EXPECT_EQ(s1.logical().v, a.v) << "operands are only read";
-                EXPECT_EQ(s2.logical().v, b.v);
-                EXPECT_EQ(krevtest::alloc_calls(), 0) << "the sum allocates nothing";
-            }
-        }
+        each_order_pair(MATH_matrix_add, "sum", a, b, sh.rows, sh.cols,
+                        [&](const Stored &out, MATH_ENUM_MATRIX_MDIM o1, MATH_ENUM_MATRIX_MDIM o2) {
+                            for (int i = 0; i < sh.rows; ++i) {
+                                for (int j = 0; j < sh.cols; ++j) {
+                                    EXPECT_SAME_BITS(out.at(i, j), a(i, j) + b(i, j))
+                                        << sh.rows << "x" << sh.cols << " " << order_name(o1) << " + "
+                                        << order_name(o2) << " at (" << i << ", " << j << ")";
+                                }
+                            }
+                        });
     }
 }
 
@@ -238,38 +253,22 @@ TEST(MatrixMul, AllOrderCombinationsBitForBit)
     for (const auto &sh : shapes) {
         const Dense a = krevtest::random_dense(sh.rows, sh.inner, ++seed);
         const Dense b = krevtest::random_dense(sh.inner, sh.cols, ++seed, -3.0, 5.0);
-        for (MATH_ENUM_MATRIX_MDIM o1 : kOrders) {
-            for (MATH_ENUM_MATRIX_MDIM o2 : kOrders) {
-                krevtest::AllocScope scope;
-                Stored s1 = krevtest::store(a, o1);
-                Stored s2 = krevtest::store(b, o2);
-                Stored out = krevtest::blank(sh.rows, sh.cols, o1);
-                MATH_DATA_MATRIX m1 = s1.rec();
-                MATH_DATA_MATRIX m2 = s2.rec();
-                MATH_DATA_MATRIX mo{0, 0, o1 == MAJOR_COL ? MAJOR_ROW : MAJOR_COL, out.data()};
-                ASSERT_EQ(MATH_matrix_mul(&m1, &m2, &mo), 0);
-                EXPECT_EQ(mo.rowNum, sh.rows);
-                EXPECT_EQ(mo.colNum, sh.cols);
-                EXPECT_EQ(mo.majorDim, o1) << "the product takes the first operand's order";
-                int mismatches = 0;
-                for (int i = 0; i < sh.rows; ++i) {
-                    for (int j = 0; j < sh.cols; ++j) {
-                        const double want = product_element(a, b, i, j);
-                        if (std::memcmp(&want, &out.data()[krevtest::index_of(o1, sh.rows, sh.cols, i, j)],
-                                        sizeof want) != 0) {
-                            ++mismatches;
-                        }
-                    }
-                }
-                EXPECT_EQ(mismatches, 0) << sh.rows << "x" << sh.inner << " * " << sh.inner << "x"
-                                         << sh.cols << " " << order_name(o1) << " * "
-                                         << order_name(o2);
-                EXPECT_TRUE(out.guards_intact());
-                EXPECT_EQ(s1.logical().v, a.v);
-                EXPECT_EQ(s2.logical().v, b.v);
-                EXPECT_EQ(krevtest::alloc_calls(), 0) << "the product allocates nothing";
-            }
-        }
+        each_order_pair(MATH_matrix_mul, "product", a, b, sh.rows, sh.cols,
+                        [&](const Stored &out, MATH_ENUM_MATRIX_MDIM o1, MATH_ENUM_MATRIX_MDIM o2) {
+                            int mismatches = 0;
+                            for (int i = 0; i < sh.rows; ++i) {
+                                for (int j = 0; j < sh.cols; ++j) {
+                                    const double want = product_element(a, b, i, j);
+                                    const double got = out.at(i, j); // stored in o1
+                                    if (std::memcmp(&want, &got, sizeof want) != 0) {
+                                        ++mismatches;
+                                    }
+                                }
+                            }
+                            EXPECT_EQ(mismatches, 0) << sh.rows << "x" << sh.inner << " * " << sh.inner << "x"
+                                                     << sh.cols << " " << order_name(o1) << " * "
+                                                     << order_name(o2);
+                        });
     }
 }
 

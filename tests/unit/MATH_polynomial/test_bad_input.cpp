@@ -58,19 +58,9 @@ TEST(BadInputPolynomial, ValueAtNonFiniteAbscissae)
 // The refusals of MATH_poly_val_vec are one table with their statuses, in
 // test_polynomial.cpp (PolyValVec.StatusesInTestOrderAndNothingWritten).
 
-// The refusals shared by the fit and both interpolations, in test order:
-// (pointNum, order, status). 46341 points of order 46340 pass every check
-// but need a design matrix of 46341^2 > 2^31 - 1 elements: 3.
-struct CountCase {
-    int pointNum;
-    int order;
-    int status;
-};
-const CountCase kCountCases[] = {
-    {0, 1, 2}, {-1, 1, 2}, {INT_MIN, 1, 2}, {4, 0, 2}, {4, -1, 2}, {4, INT_MIN, 2},
-    {4, 4, 2}, {4, 5, 2}, {4, INT_MAX, 2}, {1, 1, 2}, {INT_MIN, INT_MIN, 2},
-    {46341, 46340, 3},
-};
+// The refusals shared by the fit and both interpolations: krevtest::kPolyCountCases.
+using CountCase = krevtest::PolyCountCase;
+using krevtest::kPolyCountCases;
 
 // Inputs of n points (the large case needs real arrays of its count).
 struct Points {
@@ -97,7 +87,7 @@ TEST(BadInputPolynomial, FitRefusesAndLeavesP)
             EXPECT_TRUE(P.untouched());
         }
     }
-    for (const CountCase &c : kCountCases) {
+    for (const CountCase &c : kPolyCountCases) {
         SCOPED_TRACE(testing::Message() << "pointNum " << c.pointNum << ", order " << c.order);
         Points pts(c.pointNum);
         const std::size_t coefs = c.order >= 1 && c.order < 46341 ? static_cast<std::size_t>(c.order) + 1 : 3;
@@ -126,7 +116,7 @@ TEST(BadInputPolynomial, InterpolationRefusals)
         }
     }
     EXPECT_EQ(krevtest::alloc_calls(), 0);
-    for (const CountCase &c : kCountCases) {
+    for (const CountCase &c : kPolyCountCases) {
         SCOPED_TRACE(testing::Message() << "pointNum " << c.pointNum << ", order " << c.order);
         Points pts(c.pointNum);
         EXPECT_EQ(MATH_poly_interp_val(pts.x.data(), pts.y.data(), c.pointNum, c.order, 0, 0.5),

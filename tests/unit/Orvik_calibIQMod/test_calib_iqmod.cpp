@@ -6,6 +6,7 @@
 #include "Orvik_required_interface.h"
 
 #include "alloc_fail.h"
+#include "iq_modulator.h"
 #include "test_util.h"
 
 #include <climits>
@@ -21,32 +22,14 @@ using Vec = std::vector<double>;
 
 constexpr double kPi = 3.141592653589793;
 
-double rad(double deg)
-{
-    return deg * kPi / 180.0;
-}
-
-// A modulator of the model: complex gain ki + j kq, Q-channel gain g and
-// axis turned by phi, offset o at its input.
-struct Modulator {
-    double ki, kq, g, phi_deg, oI, oQ;
-};
+using krevtest::model_matrix;
+using krevtest::Modulator; // the model of iq_modulator.h
+using krevtest::rad;
 
 struct Points {
     Vec inI, inQ, outI, outQ;
     int n() const { return static_cast<int>(inI.size()); }
 };
-
-// M = D x K with D = [[1, g sin phi], [0, g cos phi]], K = [[ki, -kq], [kq, ki]].
-void model_matrix(const Modulator &m, double M[4])
-{
-    const double gs = m.g * std::sin(rad(m.phi_deg));
-    const double gc = m.g * std::cos(rad(m.phi_deg));
-    M[0] = m.ki + gs * m.kq;  // a
-    M[1] = -m.kq + gs * m.ki; // b
-    M[2] = gc * m.kq;         // c
-    M[3] = gc * m.ki;         // d
-}
 
 void send(const Modulator &m, Points &p, double noise = 0.0, unsigned seed = 1)
 {

@@ -19,12 +19,16 @@ namespace {
 using krevtest::Guarded;
 using krevtest::kGuard;
 using Vec = std::vector<double>;
+using krevtest::rad;
 
-constexpr double kPi = 3.141592653589793;
-
-double rad(double deg)
+// A call whose work arrays could not be made (allocation k failed): status 1
+// and its three outputs still hold their guards.
+void expect_failed_untouched(int status, const double out[3], long k)
 {
-    return deg * kPi / 180.0;
+    EXPECT_EQ(status, 1) << "k = " << k;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(out[i], kGuard) << "k = " << k << ", output " << i;
+    }
 }
 
 /* ------------------------------------------------------------- cosine fit */
@@ -240,10 +244,7 @@ TEST(OrvikFitCircle, EveryAllocationFailure)
             EXPECT_EQ(status, 0);
             expect_circle(result, 1.0, 2.0, 3.0, 1e-14);
         } else {
-            EXPECT_EQ(status, 1) << "k = " << k;
-            EXPECT_EQ(result[0], kGuard) << "k = " << k;
-            EXPECT_EQ(result[1], kGuard);
-            EXPECT_EQ(result[2], kGuard);
+            expect_failed_untouched(status, result, k);
         }
         EXPECT_EQ(krevtest::alloc_live(), 0) << "k = " << k;
     });
@@ -386,10 +387,7 @@ TEST(OrvikFitCircleOpt, EveryAllocationFailure)
             EXPECT_EQ(status, 0);
             expect_circle(result, 1.0, 2.0, 3.0, 1e-14);
         } else {
-            EXPECT_EQ(status, 1) << "k = " << k;
-            EXPECT_EQ(result[0], kGuard) << "k = " << k;
-            EXPECT_EQ(result[1], kGuard) << "k = " << k;
-            EXPECT_EQ(result[2], kGuard) << "k = " << k;
+            expect_failed_untouched(status, result, k);
         }
         EXPECT_EQ(krevtest::alloc_live(), 0) << "k = " << k;
     });
@@ -445,10 +443,7 @@ TEST(OrvikPolyFit, EveryAllocationFailure)
             EXPECT_EQ(status, 0);
             EXPECT_NE(coef[2], kGuard);
         } else {
-            EXPECT_EQ(status, 1) << "k = " << k;
-            EXPECT_EQ(coef[0], kGuard) << "k = " << k;
-            EXPECT_EQ(coef[1], kGuard);
-            EXPECT_EQ(coef[2], kGuard);
+            expect_failed_untouched(status, coef, k);
         }
         EXPECT_EQ(krevtest::alloc_live(), 0) << "k = " << k;
     });

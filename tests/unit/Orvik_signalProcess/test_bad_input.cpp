@@ -120,21 +120,11 @@ TEST(BadInputWaveform, CountsOfEverySign)
     }
 }
 
-// The window settings of a record, one of them replaced.
-struct WindowCase {
-    const char *what;
-    double freq, delay, start, time;
-};
+using krevtest::WindowCase;
 
 TEST(BadInputWaveform, RefusedWindowsLeaveTheResults)
 {
-    std::vector<WindowCase> cases;
-    for (double v : krevtest::kNonFinite) {
-        cases.push_back({"sampleFreq_MHz", v, 200.0, 1200.0, 500.0});
-        cases.push_back({"sampleDelay_ns", 100.0, v, 1200.0, 500.0});
-        cases.push_back({"avgStartTime_ns", 100.0, 200.0, v, 500.0});
-        cases.push_back({"avgTime_ns", 100.0, 200.0, 1200.0, v});
-    }
+    std::vector<WindowCase> cases = krevtest::nonfinite_window_cases();
     // A start one whole sample or more before sample 0.
     cases.push_back({"start -1 sample", 100.0, 200.0, 190.0, 500.0});
     cases.push_back({"start far before", 100.0, 1e12, 0.0, 500.0});
@@ -169,18 +159,12 @@ TEST(BadInputWaveform, RefusedWindowsLeaveTheResults)
     for (const WindowCase &c : cases) {
         SCOPED_TRACE(c.what);
         auto rf = rf_record(100);
-        rf->sampleFreq_MHz = c.freq;
-        rf->sampleDelay_ns = c.delay;
-        rf->avgStartTime_ns = c.start;
-        rf->avgTime_ns = c.time;
+        krevtest::set_window(*rf, c);
         auto before = std::make_unique<ORVIK_struc_RFWaveform>(*rf);
         EXPECT_EQ(ORVIK_RFWaveformAvg(rf.get()), -1);
         EXPECT_TRUE(same_record(*rf, *before));
         auto an = analog_record(100);
-        an->sampleFreq_MHz = c.freq;
-        an->sampleDelay_ns = c.delay;
-        an->avgStartTime_ns = c.start;
-        an->avgTime_ns = c.time;
+        krevtest::set_window(*an, c);
         auto anBefore = std::make_unique<ORVIK_struc_analogWaveform>(*an);
         EXPECT_EQ(ORVIK_analogWaveformAvg(an.get()), -1);
         EXPECT_TRUE(same_record(*an, *anBefore));
@@ -204,10 +188,7 @@ TEST(BadInputWaveform, EmptyAndCutWindowsReadNothingOutsideTheArrays)
     for (const WindowCase &c : cases) {
         SCOPED_TRACE(c.what);
         auto rf = rf_record(100);
-        rf->sampleFreq_MHz = c.freq;
-        rf->sampleDelay_ns = c.delay;
-        rf->avgStartTime_ns = c.start;
-        rf->avgTime_ns = c.time;
+        krevtest::set_window(*rf, c);
         rf->phaOffset_deg = 350.0;
         EXPECT_EQ(ORVIK_RFWaveformAvg(rf.get()), 0);
         EXPECT_SAME_BITS(rf->avgDataI, 0.0);
@@ -215,10 +196,7 @@ TEST(BadInputWaveform, EmptyAndCutWindowsReadNothingOutsideTheArrays)
         EXPECT_SAME_BITS(rf->avgDataAmp, 0.0);
         EXPECT_EQ(rf->avgDataPha_deg, -10.0);
         auto an = analog_record(100);
-        an->sampleFreq_MHz = c.freq;
-        an->sampleDelay_ns = c.delay;
-        an->avgStartTime_ns = c.start;
-        an->avgTime_ns = c.time;
+        krevtest::set_window(*an, c);
         EXPECT_EQ(ORVIK_analogWaveformAvg(an.get()), 0);
         EXPECT_SAME_BITS(an->avgData, 0.0);
     }
