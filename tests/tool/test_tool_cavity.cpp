@@ -158,7 +158,7 @@ struct Expected {
     std::vector<double> amp, detuning;
 };
 
-Expected expected(const std::vector<std::vector<double>> &c, int start, double dt, int window)
+Expected expected(const std::vector<std::vector<double>> &c, int start, double dt, int window, double minAmp)
 {
     Expected e{};
     const int n = static_cast<int>(c[0].size());
@@ -178,7 +178,11 @@ Expected expected(const std::vector<std::vector<double>> &c, int start, double d
     }
     EXPECT_EQ(KREV_cavity_detuning(c[0].data(), c[1].data(), vfI.data(), vfQ.data(), start, dt, window, e.halfBw,
                                    nullptr, e.detuning.data()), 0);
-    EXPECT_EQ(KREV_cavity_lfd_fit(e.amp.data(), e.detuning.data(), start, &e.kLfd, &e.det0), 0);
+    std::vector<double> fitted(e.detuning);
+    for (int k = 0; k < start; ++k) {
+        fitted[k] = e.amp[k] < minAmp ? NAN : fitted[k];
+    }
+    EXPECT_EQ(KREV_cavity_lfd_fit(e.amp.data(), fitted.data(), start, &e.kLfd, &e.det0), 0);
     return e;
 }
 
@@ -196,14 +200,15 @@ TEST_F(CavityToolTest, ReportAndDetuningMatchTheLibrary)
         std::vector<std::string> timing;
         double dt;
         int start, window;
+        double minAmp;
     } cases[] = {
-        {{"--dt", "1e-6"}, 1e-6, 1200, 5},
-        {{"--sample-freq", "1e6", "--deriv-window", "11"}, 1.0 / 1e6, 1200, 11},
-        {{"--dt", "1e-6", "--deriv-window", "3"}, 1e-6, 1250, 3},  // the decay fitted from a later start
+        {{"--dt", "1e-6"}, 1e-6, 1200, 5, 0.0},
+        {{"--sample-freq", "1e6", "--deriv-window", "11", "--lfd-min-amp", "2"}, 1.0 / 1e6, 1200, 11, 2.0},
+        {{"--dt", "1e-6", "--deriv-window", "3", "--lfd-min-amp", "7.25"}, 1e-6, 1250, 3, 7.25},  // the decay fitted from a later start
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.start + 1000 * c.window);
-        const Expected e = expected(cols, c.start, c.dt, c.window);
+        const Expected e = expected(cols, c.start, c.dt, c.window, c.minAmp);
         std::vector<std::string> args = {"cavity", kData + "/cavity.txt", "--decay-start", std::to_string(c.start),
                                          "--f0", "1.3e9", "-o", path("det.csv"), "--json"};
         args.insert(args.end(), c.timing.begin(), c.timing.end());
@@ -220,6 +225,7 @@ TEST_F(CavityToolTest, ReportAndDetuningMatchTheLibrary)
         EXPECT_EQ(json_number(r.out, "pha0_deg"), e.pha0);
         EXPECT_EQ(json_number(r.out, "loadedQ"), 1.3e9 / (2.0 * e.halfBw));
         EXPECT_EQ(json_number(r.out, "kLfd"), e.kLfd);
+        EXPECT_EQ(json_number(r.out, "minAmp"), c.minAmp);
         EXPECT_EQ(json_number(r.out, "detuning0_Hz"), e.det0);
         EXPECT_EQ(json_list(r.out, "abcd"), std::vector<double>(e.abcd, e.abcd + 8));
 
@@ -256,7 +262,7 @@ TEST_F(CavityToolTest, ReportAndDetuningMatchTheLibrary)
         EXPECT_EQ(t.out.find("loadedQ"), std::string::npos) << t.out;
     }
     // The sample pulse: the decay recovers the half-bandwidth it was made with.
-    const Expected e = expected(cols, 1200, 1e-6, 5);
+    const Expected e = expected(cols, 1200, 1e-6, 5, 0.0);
     EXPECT_NEAR(e.halfBw, 130.0, 5 * e.sdHalfBw);
 }
 
@@ -276,6 +282,7 @@ TEST_F(CavityToolTest, Refusals)
         {{"--decay-start", "1200", "--dt", "1e-6", "--deriv-window", "1"}, 2, "--deriv-window"},
         {{"--decay-start", "1200", "--dt", "1e-6", "--f0", "-1"}, 2, "--f0"},
         {{"--decay-start", "-1", "--dt", "1e-6"}, 2, "--decay-start"},
+        {{"--decay-start", "1200", "--dt", "1e-6", "--lfd-min-amp", "-0.5"}, 2, "--lfd-min-amp"},
         {{"--decay-start", "1200", "--dt", "1e-6", "-o", "-"}, 2, "-o -"},
         {{"--decay-start", "1997", "--dt", "1e-6"}, 1, "fewer than the 4 the decay fit needs"},
         {{"--decay-start", "6", "--dt", "1e-6"}, 1, "fewer pulse samples than --deriv-window + 2 (7)"},
@@ -296,6 +303,25 @@ TEST_F(CavityToolTest, Refusals)
         EXPECT_EQ(r.out, "");
         EXPECT_FALSE(std::ifstream(path("det.csv")).good());
     }
+}
+
+} // namespace
+
+namespace {
+
+// Above every amplitude of the pulse no sample is left for K: the report says
+// so (null in the JSON) and the rest of it stands.
+TEST_F(CavityToolTest, NoSampleForTheLorentzForceFit)
+{
+    const Outcome r = run({"cavity", kData + "/cavity.txt", "--dt", "1e-6", "--decay-start", "1200",
+                           "--lfd-min-amp", "100", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\"kLfd\": null"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"detuning0_Hz\": null"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"note\": \"no fit: KREV_cavity_lfd_fit returned 3\""), std::string::npos) << r.out;
+    const auto cols = cavity_columns();
+    const Expected e = expected(cols, 1200, 1e-6, 5, 0.0);
+    EXPECT_EQ(json_number(r.out, "halfBandwidth_Hz"), e.halfBw);
 }
 
 } // namespace

@@ -32,6 +32,7 @@ struct CavityOptions {
     long long decayStart = 0;
     double f0 = 0.0;
     int derivWindow = 5;
+    double lfdMinAmp = 0.0;
     std::string output;
     bool json = false;
 };
@@ -103,8 +104,16 @@ int run_cavity(const CavityOptions &o)
     if (st != 0) {
         throw LibraryError(status_text("KREV_cavity_detuning", st) + " on the pulse");
     }
+    // The fit of K skips the samples below --lfd-min-amp: there the detuning
+    // of a noisy probe scatters as 1/|V| and would outweigh the rest.
+    std::vector<double> lfdDetuning(detuning);
+    for (long long k = 0; k < start; ++k) {
+        if (amp[k] < o.lfdMinAmp) {
+            lfdDetuning[k] = NAN;
+        }
+    }
     double kLfd = 0.0, det0 = 0.0;
-    st = KREV_cavity_lfd_fit(amp.data(), detuning.data(), nPulse, &kLfd, &det0);
+    st = KREV_cavity_lfd_fit(amp.data(), lfdDetuning.data(), nPulse, &kLfd, &det0);
     const bool haveLfd = st == 0;
 
     const std::string source = o.file + ", columns '" + c.names[0] + "' .. '" + c.names[5] + "'";
@@ -124,6 +133,7 @@ int run_cavity(const CavityOptions &o)
         decay.none("loadedQ");
     }
     Report &lfd = rep.group("lfd", "Lorentz-force detuning over the pulse (KREV_cavity_lfd_fit)");
+    lfd.number("minAmp", o.lfdMinAmp);
     if (haveLfd) {
         lfd.number("kLfd", kLfd, "Hz/amp^2").number("detuning0_Hz", det0, "Hz");
     } else {
@@ -183,6 +193,10 @@ void add_cavity(CLI::App &app, int &status)
             },
             "ODD"))
         ->capture_default_str();
+    cmd->add_option("--lfd-min-amp", o->lfdMinAmp,
+                    "Fit K on the pulse samples whose amplitude |V| is at least this (probe units)")
+        ->transform(number_from(0.0, false))
+        ->capture_default_str();
     cmd->add_option("-o,--output", o->output, "Write the in-pulse amplitude and detuning as CSV to this file");
     cmd->add_flag("--json", o->json, "Write the report as JSON");
     cmd->footer(help_footer(
@@ -197,10 +211,13 @@ void add_cavity(CLI::App &app, int &status)
         "constant), KREV_cavity_detuning gives the detuning at every sample from the\n"
         "calibrated forward wave a F + b R and the decay's f_half (NaN where the slope's\n"
         "--deriv-window does not fit), and KREV_cavity_lfd_fit the Lorentz-force\n"
-        "constant K of detuning = detuning0 - K |V|^2 over it. -o FILE writes the\n"
+        "constant K of detuning = detuning0 - K |V|^2 over its samples with |V| at\n"
+        "least --lfd-min-amp (at low field the detuning of a noisy probe scatters as\n"
+        "1/|V|). -o FILE writes the\n"
         "pulse's samples as index,time_s,amplitude,detuning_Hz; the report goes to\n"
         "standard output.",
-        {"krevlin cavity examples/data/cavity.txt --dt 1e-6 --decay-start 1200 --f0 1.3e9"}));
+        {"krevlin cavity examples/data/cavity.txt --dt 1e-6 --decay-start 1200 --f0 1.3e9 \\\n"
+         "--lfd-min-amp 2"}));
     cmd->callback([o, &status]() { status = run_guarded("cavity", [&]() { return run_cavity(*o); }); });
 }
 
