@@ -1,7 +1,9 @@
 /*
  * calib.cpp - `krevlin calib FILE`: one IQ modulator calibration step from a
- * CSV of sent and measured I/Q points, through ORVIK_appl_calibIQMod on a
- * calibration record set from the file and the options.
+ * CSV of sent and measured I/Q points, through ORVIK_appl_calibIQMod (the
+ * specified step, --method specified) or KREV_calibIQMod_update (the fitted
+ * map inverted up to its complex gain, --method full) on a calibration record
+ * set from the file and the options.
  */
 #include "command.h"
 #include "verdict.h"
@@ -9,6 +11,7 @@
 #include "report.h"
 #include "tool_io.h"
 
+#include "KREV_calib.h"
 #include "KREV_checks.h"
 #include "KREV_fitting.h"
 #include "Orvik_calibIQMod.h"
@@ -35,6 +38,10 @@ struct CalibOptions {
     std::vector<double> offset{0.0, 0.0};
     double phaImbalanceScale = 1.0;
     double offsetScale = -1.0;
+    std::string method = "specified";
+    double stepFraction = 1.0;
+    // Given on the command line (each belongs to one method).
+    bool phaScaleGiven = false, offsetScaleGiven = false, stepFractionGiven = false;
     std::string output = "-";
     bool json = false;
 };
@@ -52,26 +59,56 @@ double convergence_figure(double gainPha_deg)
     return std::sqrt(3.0) * std::fabs(std::sin(gainPha_deg * kPi / 180.0));
 }
 
-Report calib_report(const std::string &source, const ORVIK_struc_calibIQMod &r, const Quality &q)
+// CLI11 check: a step fraction, in (0, 1].
+CLI::Validator step_fraction()
 {
+    return CLI::Validator(
+        [](std::string &text) -> std::string {
+            const std::string check = number_from(0.0, true)(text);
+            if (!check.empty()) {
+                return check;
+            }
+            double v = 0.0;
+            if (!parse_number(text, v) || !(v <= 1.0)) {
+                return "must be within (0, 1], not " + text;
+            }
+            return std::string();
+        },
+        "S");
+}
+
+Report calib_report(const std::string &source, const ORVIK_struc_calibIQMod &r, const Quality &q,
+                    const CalibOptions &o)
+{
+    const bool full = o.method == "full";
     const auto f = [](double v) { return format_double(v); };
     const double gain = std::hypot(r.int_ki, r.int_kq);
     const double gainPha = std::atan2(r.int_kq, r.int_ki) * 180.0 / kPi;
     Report rep;
     rep.text("input", source).as(source + " (" + count_of(r.pno, "point", "points") + ")");
     rep.integer("pno", r.pno).json_only();
+    rep.text("method", o.method).as(full ? "full (KREV_calibIQMod_update)"
+                                         : "specified (ORVIK_appl_calibIQMod)");
     Report &in = rep.group("in", "correction in force");
     rep.json_only();
     in.number("corr_a11_old", r.corr_a11_old).number("corr_a12_old", r.corr_a12_old);
     in.number("corr_a21_old", r.corr_a21_old).number("corr_a22_old", r.corr_a22_old);
     in.number("offset_I_old", r.offset_I_old).number("offset_Q_old", r.offset_Q_old);
-    in.number("phaImbalanceScale", r.phaImbalanceScale).number("offsetScale", r.offsetScale);
+    if (full) {
+        in.number("stepFraction", o.stepFraction);
+    } else {
+        in.number("phaImbalanceScale", r.phaImbalanceScale).number("offsetScale", r.offsetScale);
+    }
     rep.text("correction in force", "").text_only().as(
         "[[" + f(r.corr_a11_old) + ", " + f(r.corr_a12_old) + "], [" + f(r.corr_a21_old) + ", " +
         f(r.corr_a22_old) + "]], offsets (" + f(r.offset_I_old) + ", " + f(r.offset_Q_old) + ")");
-    rep.number("phaImbalanceScale", r.phaImbalanceScale).text_only();
-    rep.number("offsetScale", r.offsetScale).text_only();
-    Report &fit = rep.group("fit", "fitted distortion (ORVIK_appl_calibIQMod)");
+    if (full) {
+        rep.number("stepFraction", o.stepFraction).text_only();
+    } else {
+        rep.number("phaImbalanceScale", r.phaImbalanceScale).text_only();
+        rep.number("offsetScale", r.offsetScale).text_only();
+    }
+    Report &fit = rep.group("fit", "fitted distortion (ORVIK_func_calibIQModDistortion)");
     fit.number("int_ki", r.int_ki).number("int_kq", r.int_kq);
     fit.number("complex_gain", gain).text_only().as(
         f(gain) + " at " + f(gainPha) + " deg");
@@ -81,7 +118,8 @@ Report calib_report(const std::string &source, const ORVIK_struc_calibIQMod &r, 
     Report &qual = rep.group("quality", "quality of the points measured (KREV_calibIQMod_quality)");
     qual.number("evm_percent", q.evm, "%").number("irr_dB", q.irr, "dB").number("lo_dBc", q.lo, "dBc");
     rep.number("gainPha_deg", gainPha).json_only();
-    rep.flag("converges_well", !(convergence_figure(gainPha) > kConvergenceLimit)).json_only();
+    // The full update converges in one round at every phase of the gain.
+    rep.flag("converges_well", full || !(convergence_figure(gainPha) > kConvergenceLimit)).json_only();
     Report &cor = rep.group("correction", "new correction");
     cor.number("corr_a11", r.corr_a11).number("corr_a12", r.corr_a12);
     cor.number("corr_a21", r.corr_a21).number("corr_a22", r.corr_a22);
@@ -91,6 +129,15 @@ Report calib_report(const std::string &source, const ORVIK_struc_calibIQMod &r, 
 
 int run_calib(const CalibOptions &o)
 {
+    const bool full = o.method == "full";
+    if (full && (o.phaScaleGiven || o.offsetScaleGiven)) {
+        throw UsageError(std::string(o.phaScaleGiven ? "--pha-scale" : "--offset-scale") +
+                         " goes with --method specified; --method full does not use the scales");
+    }
+    if (!full && o.stepFractionGiven) {
+        throw UsageError("--step-fraction goes with --method full; the specified step has "
+                         "--pha-scale and --offset-scale");
+    }
     const Columns c = read_columns(o.file, {o.sentI, o.sentQ, o.measuredI, o.measuredQ});
     const std::size_t n = c.values[0].size();
     std::string source = o.file;
@@ -124,7 +171,12 @@ int run_calib(const CalibOptions &o)
     r->offset_Q_old = o.offset[1];
     r->phaImbalanceScale = o.phaImbalanceScale;
     r->offsetScale = o.offsetScale;
-    if (ORVIK_appl_calibIQMod(r.get()) != 0) {
+    if (full) {
+        if (KREV_calibIQMod_update(r.get(), o.stepFraction) != 0) {
+            throw LibraryError("KREV_calibIQMod_update returned -1: no correction can be derived "
+                               "from these points (the fit failed or a result is not finite)");
+        }
+    } else if (ORVIK_appl_calibIQMod(r.get()) != 0) {
         throw LibraryError("ORVIK_appl_calibIQMod returned -1: no distortion can be derived "
                            "from these points (the fitted matrix is singular)");
     }
@@ -144,9 +196,9 @@ int run_calib(const CalibOptions &o)
     if (qs != 0) {
         throw LibraryError("KREV_calibIQMod_quality returned " + std::to_string(qs));
     }
-    const Report rep = calib_report(source, *r, q);
+    const Report rep = calib_report(source, *r, q, o);
     const double gainPha = std::atan2(r->int_kq, r->int_ki) * 180.0 / kPi;
-    if (convergence_figure(gainPha) > kConvergenceLimit) {
+    if (!full && convergence_figure(gainPha) > kConvergenceLimit) {
         char text[256];
         std::snprintf(text, sizeof text,
                       "krevlin calib: warning: the fitted gain's phase is %.1f deg, where the "
@@ -184,15 +236,25 @@ void add_calib(CLI::App &app, int &status)
         ->delimiter(',')
         ->transform(finite_number())
         ->capture_default_str();
-    cmd->add_option("--pha-scale", o->phaImbalanceScale,
-                    "Factor on the fitted phase imbalance (phaImbalanceScale)")
-        ->transform(finite_number())
+    cmd->add_option("--method", o->method,
+                    "specified: the step of ORVIK_appl_calibIQMod; full: KREV_calibIQMod_update, "
+                    "the fitted map inverted up to its complex gain")
+        ->check(CLI::IsMember({"specified", "full"}))
         ->capture_default_str();
-    cmd->add_option("--offset-scale", o->offsetScale,
-                    "Factor on the fitted offsets before they are added to those in force "
-                    "(offsetScale; -1 cancels them)")
-        ->transform(finite_number())
-        ->capture_default_str();
+    CLI::Option *pha = cmd->add_option("--pha-scale", o->phaImbalanceScale,
+                                       "Factor on the fitted phase imbalance (phaImbalanceScale; "
+                                       "--method specified)")
+                           ->transform(finite_number())
+                           ->capture_default_str();
+    CLI::Option *off = cmd->add_option("--offset-scale", o->offsetScale,
+                                       "Factor on the fitted offsets before they are added to those "
+                                       "in force (offsetScale; -1 cancels them; --method specified)")
+                           ->transform(finite_number())
+                           ->capture_default_str();
+    CLI::Option *step = cmd->add_option("--step-fraction", o->stepFraction,
+                                        "Fraction of the full step, in (0, 1] (--method full)")
+                            ->transform(step_fraction())
+                            ->capture_default_str();
     add_result_options(*cmd, o->output, o->json);
     cmd->footer(help_footer(
         "FILE is a CSV whose header names the columns of the points sent to the\n"
@@ -204,10 +266,20 @@ void add_calib(CLI::App &app, int &status)
         "of the points (KREV_calibIQMod_quality: EVM %, image rejection dB, carrier\n"
         "leakage dBc). A warning on standard error when the fitted gain's phase theta\n"
         "makes the correction step converge poorly: sqrt(3) |sin theta| > 0.9, that is\n"
-        "31.3 < |theta| < 148.7 degrees modulo 180 (converges_well in the JSON).",
+        "31.3 < |theta| < 148.7 degrees modulo 180 (converges_well in the JSON).\n"
+        "--method full (KREV_calibIQMod_update) fits the same distortion, then makes the\n"
+        "corrected chain the fitted map's pure complex gain, without image and offset,\n"
+        "in one round at every phase of the gain; --step-fraction S applies the\n"
+        "fraction S of that step (the scales are not used: giving one is refused).",
         {"krevlin calib examples/data/calib.csv --corr 1,0,0,1 --offset 0,0 \\\n"
-         "--pha-scale 1 --offset-scale -1 --json"}));
-    cmd->callback([o, &status]() { status = run_guarded("calib", [&]() { return run_calib(*o); }); });
+         "--pha-scale 1 --offset-scale -1 --json",
+         "krevlin calib examples/data/calib.csv --method full --step-fraction 0.5"}));
+    cmd->callback([o, pha, off, step, &status]() {
+        o->phaScaleGiven = pha->count() > 0;
+        o->offsetScaleGiven = off->count() > 0;
+        o->stepFractionGiven = step->count() > 0;
+        status = run_guarded("calib", [&]() { return run_calib(*o); });
+    });
 }
 
 const Registration registration("calib", 30, add_calib);

@@ -1,0 +1,41 @@
+# SPDX-License-Identifier: BSD-3-Clause
+"""calibrate_iq_modulator(method="full") and `krevlin calib --method full` on
+the same file give the same numbers, bit for bit."""
+
+import csv
+import json
+import os
+import subprocess
+
+import pytest
+
+import krevlin
+
+from conftest import REPO_DIR
+
+
+@pytest.mark.parametrize("options, kwargs", [
+    ([], {}),
+    (["--step-fraction", "0.25", "--corr", "1.01,0.02,-0.03,0.98", "--offset", "0.01,-0.02"],
+     {"step_fraction": 0.25, "correction": (1.01, 0.02, -0.03, 0.98, 0.01, -0.02)}),
+])
+def test_full_method_agrees_with_the_tool(tool, options, kwargs):
+    path = os.path.join(REPO_DIR, "examples", "data", "calib.csv")
+    out = subprocess.run([tool, "calib", path, "--method", "full", "--json"] + options,
+                         check=True, capture_output=True, text=True).stdout
+    expect = json.loads(out)
+    with open(path) as f:
+        rows = list(csv.DictReader(f))
+    sent = [complex(float(r["sent_I"]), float(r["sent_Q"])) for r in rows]
+    measured = [complex(float(r["measured_I"]), float(r["measured_Q"])) for r in rows]
+    step = krevlin.calibrate_iq_modulator(sent, measured, method="full", **kwargs)
+    d, c = step.distortion, step.correction
+    assert expect["method"] == "full"
+    assert expect["in"]["stepFraction"] == kwargs.get("step_fraction", 1.0)
+    assert expect["fit"] == {"int_ki": d.ki, "int_kq": d.kq, "int_offset_I": d.offset_i,
+                             "int_offset_Q": d.offset_q,
+                             "int_phaImbalance_deg": d.pha_imbalance_deg,
+                             "int_ampImbalance": d.amp_imbalance}
+    assert expect["correction"] == {"corr_a11": c.a11, "corr_a12": c.a12, "corr_a21": c.a21,
+                                    "corr_a22": c.a22, "offset_I": c.offset_i,
+                                    "offset_Q": c.offset_q}
