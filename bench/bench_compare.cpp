@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * The comparison cases: Krevlin side by side with what a user would pick
  * instead or with the floor the definition leaves, on the same data. Run by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * Complex vectors: conversion to amplitude/phase and back, and the
  * point-wise product, per point over 65536 points.

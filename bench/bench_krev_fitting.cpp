@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * KREV_fitting: the Hyper and geometric circle fits beside the specified
  * algebraic fit (the baseline, same points), the QR polynomial fit beside

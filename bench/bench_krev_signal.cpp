@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * Full-precision estimators of an RF carrier on one acquisition of 65536
  * samples: KREV_demodNearIQ at several IF ratios, KREV_RFWaveformAvgFull over

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * Matrices and the linear solver: square solves, the least-squares solve of
  * the IQ modulator calibration's shape (720 x 6), and a 64 x 64 product.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * FIR filters, polynomial fits and statistics on double arrays.
  *

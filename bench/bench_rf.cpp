@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * RF common layer and IQ modulator calibration: the calibration of a full
  * 360-point record, the outlier-rejecting circle fit of 360 points, the

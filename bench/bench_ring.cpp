@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * The ring of doubles: a push per value, and a reshape of 65536 slots beside
  * a plain block copy and an in-place rotation of the same size.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * The RF waveform road on one acquisition of 65536 samples: demodulation,
  * amplitude and phase, window averages, and the three together. Each case

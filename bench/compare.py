@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: BSD-3-Clause
 """Krevlin beside the alternatives, in one run: one table.
 
 Runs the comparison cases of the benchmark program (bench/bench_compare.cpp:

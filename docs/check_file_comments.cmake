@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # Doxygen documents the declarations of a header only when the header itself
 # carries @file; without it an undocumented function would pass unseen. Fails
 # for any public header (src/*.h) without a @file comment naming it.

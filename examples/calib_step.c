@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /*
  * calib_step.c - IQ modulator calibration: send a ring of points through the
  * correction in force, measure the modulator's output, let

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /*
  * circle_fit.c - the circle of a cavity's I/Q response from a cloud of
  * points with outliers: the plain algebraic fit, and the fit that rejects

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /*
  * waveform_road.c - one RF channel through the waveform road, as an IOC runs
  * it on every acquisition: raw 16-bit digitiser samples -> I/Q -> amplitude

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * fuzz_buffer_ring.cpp - the buffer primitives, every module's buffer adapters
  * and the ring of doubles, driven by a sequence of operations.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * fuzz_calib.cpp - the IQ modulator calibration: the distortion fit with any
  * points, counts and null outputs, and the application step on a record of

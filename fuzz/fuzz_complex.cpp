@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * fuzz_complex.cpp - complex vectors: make, wrap, set, convert, scale,
  * conjugate, the four two-operand operations with broadcast and aliasing,

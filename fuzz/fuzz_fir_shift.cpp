@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * fuzz_fir_shift.cpp - the two FIR filters (every output against its direct
  * sum, the untouched ranges against their guards) and the data shift.

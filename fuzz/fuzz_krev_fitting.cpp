@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * fuzz_krev_fitting.cpp - the KREV_ fits: the Hyper and geometric circle fits,
  * the QR polynomial fit and the IQ modulator quality figures.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * fuzz_krev_signal.cpp - the full-precision estimators (KREV_signalProcess):
  * near-IQ demodulation and the sine fit with any IF pair, start index, count

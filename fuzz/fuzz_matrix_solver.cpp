@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * fuzz_matrix_solver.cpp - matrices (make, wrap, element access, copy,
  * transpose, sum, product, row swap, print), the LU decomposition and the

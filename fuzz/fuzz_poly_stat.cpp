@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * fuzz_poly_stat.cpp - polynomial evaluation, fits and interpolation, and the
  * statistics of double arrays (each against its direct formula).

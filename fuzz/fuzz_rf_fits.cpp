@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * fuzz_rf_fits.cpp - the RF common layer: direct I/Q arithmetic, the complex
  * and matrix wrappers, the solver wrapper, the cosine fit, the circle fits

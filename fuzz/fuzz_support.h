@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /*
  * fuzz_support.h - what every harness shares: reading values from the fuzzer's
  * bytes, caller arrays of an exact size, and the check that stops the run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * fuzz_typed_utils.cpp - the typed statistics of 16-bit and double arrays
  * (against their direct formulas and 16-bit rules), the word splitting, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * fuzz_waveform.cpp - the waveform records and their road (demodulation,
  * amplitude and phase, window averages, analog scaling), the two

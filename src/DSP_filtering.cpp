@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * DSP_filtering.cpp - FIR filters (forwards, inverse time) and the data shift.
  */

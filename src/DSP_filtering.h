@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /**
  * @file DSP_filtering.h
  * @brief FIR filtering forwards and in inverse time, and the shift

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * DSP_required_interface.cpp - buffer adapters of the DSP module.
  */

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /**
  * @file DSP_required_interface.h
  * @brief The DSP module's access to the heap buffers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * KREV_fitting.cpp - Hyper and geometric circle fits, a QR polynomial fit and
  * the quality figures of an IQ modulator calibration.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /**
  * @file KREV_fitting.h
  * @brief Circle fits without the algebraic fit's bias, a polynomial fit that

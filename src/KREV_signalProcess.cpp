@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * KREV_signalProcess.cpp - full-precision window averages, windowed
  * demodulation at any IF of cycles/period, and the sine fit at a known

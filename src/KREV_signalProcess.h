@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /**
  * @file KREV_signalProcess.h
  * @brief Estimators of an RF carrier's I/Q that keep full precision: the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * KREV_version.cpp - the library's version at run time.
  */

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /**
  * @file KREV_version.h
  * @brief The version of the library a program runs with.

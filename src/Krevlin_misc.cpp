@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * Krevlin_misc.cpp - local time of day as text, character replacement.
  */

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /**
  * @file Krevlin_misc.h
  * @brief Two small utilities: the local time of day as text, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * MATH_complex_computation.cpp - complex vectors in I/Q or amplitude/phase form.
  */

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /**
  * @file MATH_complex_computation.h
  * @brief Complex vectors in I/Q or amplitude/phase form.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * MATH_linear_equations.cpp - the linear equation solver.
  */

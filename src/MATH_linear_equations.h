@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /**
  * @file MATH_linear_equations.h
  * @brief The library's linear equation solver: square

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * MATH_matrix_computation.cpp - dense matrices in either storage order and
  * their LU decomposition.

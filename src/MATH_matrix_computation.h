@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /**
  * @file MATH_matrix_computation.h
  * @brief Dense matrices of doubles in column- or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * MATH_polynomial.cpp - polynomial evaluation, least-squares fit, interpolation.
  */

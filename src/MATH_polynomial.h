@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /**
  * @file MATH_polynomial.h
  * @brief Least-squares polynomial fits, evaluation of a

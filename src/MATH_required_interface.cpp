@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * MATH_required_interface.cpp - buffer adapters of the MATH module.
  */

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /**
  * @file MATH_required_interface.h
  * @brief The MATH module's access to the heap buffers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * MATH_statistics.cpp - mean, extremes, standard deviation and RMS of doubles.
  */

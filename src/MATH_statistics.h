@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /**
  * @file MATH_statistics.h
  * @brief Statistics of an array of doubles.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * MEMM_buffer_operation.cpp - heap buffers of doubles.
  */

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /**
  * @file MEMM_buffer_operation.h
  * @brief Heap buffers of doubles: make, fill, release.

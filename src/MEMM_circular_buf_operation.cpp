@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * MEMM_circular_buf_operation.cpp - a fixed-length ring of doubles over the
  * heap buffer primitives.

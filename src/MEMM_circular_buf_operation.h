@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /**
  * @file MEMM_circular_buf_operation.h
  * @brief A fixed-length ring of doubles.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * MathLib_dataProcess_bitCalc.cpp - word splitting and decimation.
  */

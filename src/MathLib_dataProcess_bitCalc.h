@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /**
  * @file MathLib_dataProcess_bitCalc.h
  * @brief Splitting 32-bit words into 16-bit halves,

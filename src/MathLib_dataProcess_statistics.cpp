@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * MathLib_dataProcess_statistics.cpp - statistics over 16-bit and double arrays.
  *

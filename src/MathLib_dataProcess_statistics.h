@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /**
  * @file MathLib_dataProcess_statistics.h
  * @brief Statistics over 16-bit and double arrays.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * Orvik_calibIQMod.cpp - IQ modulator distortion fit and correction update.
  *

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /**
  * @file Orvik_calibIQMod.h
  * @brief IQ modulator distortion calibration.

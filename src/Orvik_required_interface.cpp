@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * Orvik_required_interface.cpp - the RF module's adapters over MEMM, MATH and
  * DSP, the index-axis fits and the derivative. The cosine and circle fits

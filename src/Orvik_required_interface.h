@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /**
  * @file Orvik_required_interface.h
  * @brief The RF module's access to the lower modules,

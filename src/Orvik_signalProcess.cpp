@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * Orvik_signalProcess.cpp - RF and analog waveform records: demodulation,
  * amplitude/phase, scaling and window averages.

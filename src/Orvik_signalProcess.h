@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /**
  * @file Orvik_signalProcess.h
  * @brief RF and analog waveform records, their demodulation,

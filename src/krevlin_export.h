@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /**
  * @file krevlin_export.h
  * @brief Export and linkage macros shared by every public header.

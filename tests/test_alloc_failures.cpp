@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * Every allocation failure of every function that allocates, as one table.
  *

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * test_bit_identity.cpp - the fast paths against the plain form of the same
  * computation, bit for bit.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * Accuracy against the NIST Statistical Reference Datasets (StRD): the
  * polynomial fit on the linear least-squares sets Norris, Pontius and

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-3-Clause
 """Writes the sample files of examples/data (run from anywhere; standard library only).
 
 waveform.csv     4200 samples at 100 MHz of a carrier at 3/14 of the sampling

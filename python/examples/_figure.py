@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """The command line, the input and the output of the plotting examples,
 shared by each."""
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-3-Clause
 """An IQ modulator's points before and after each calibration step.
 
 Synthesises a modulator (complex gain, amplitude and phase imbalance of its Q

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-3-Clause
 """An I/Q cloud with its fitted circle and the outliers the fit rejected.
 
 Synthesises the I/Q response of a cavity as a noisy circle with one point in

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-3-Clause
 """An RF pulse through the waveform road: amplitude and phase against time,
 with the averaging window marked.
 

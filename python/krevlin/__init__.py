@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """Krevlin for Python: the library's own numbers, bit for bit, offline.
 
 A ctypes binding of libKrevlin.so (numpy the only dependency), in two layers:

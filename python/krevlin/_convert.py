@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """Argument conversion of the Pythonic layer.
 
 Scalars: every scalar argument goes through :func:`integer` or :func:`real`,

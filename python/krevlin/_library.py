@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """Finding and loading libKrevlin.so.
 
 The shared object is looked for, in this order:

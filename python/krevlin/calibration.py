@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """IQ modulator calibration: fit the distortion from sent and measured points,
 and turn it into the new correction.
 

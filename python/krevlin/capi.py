@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """The library's C functions, one for one, under their own names.
 
 Every exported function of libKrevlin.so is declared here with its exact

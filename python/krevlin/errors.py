@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """Statuses of the C functions and the exception they become.
 
 The raw layer (:mod:`krevlin.capi`) returns the C statuses as integers. The

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """Measurement fits: circles (with outlier rejection), cosines of a phase
 scan, polynomials and the 32-sample time derivative.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """Full-precision estimators of an RF carrier (``KREV_signalProcess.h``).
 
 Beside the specified road, which stores every demodulated sample as a 16-bit

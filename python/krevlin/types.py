@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """ctypes types of the C interface: array arguments and the library's records.
 
 Array arguments

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """The RF waveform road: raw samples -> I/Q -> amplitude and phase -> window means.
 
 Two ways in:

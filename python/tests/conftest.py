@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """Shared fixtures of the Python package's tests.
 
 CTest (python/CMakeLists.txt) sets KREVLIN_LIBRARY to the build's library,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """IQ modulator calibration of the Pythonic layer against independent numpy."""
 
 import math

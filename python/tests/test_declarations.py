@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """The raw layer's declarations against the C headers, and the types at work.
 
 The headers are parsed here, independently of the binding, and every

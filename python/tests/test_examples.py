@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """The example scripts run headless and write their PNGs."""
 
 import importlib

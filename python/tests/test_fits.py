@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """Measurement fits of the Pythonic layer against independent numpy."""
 
 import math

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """The full-precision estimators (KREV_signalProcess.h) through both layers,
 against independent numpy arithmetic."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """The package installs offline with pip (Debian's setuptools, no network)."""
 
 import os

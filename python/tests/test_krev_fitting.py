@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """The KREV_ fits of the Pythonic layer (Hyper and geometric circles, the QR
 polynomial fit, the modulator quality figures) against independent numpy."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """Where the package looks for libKrevlin.so, and what it says when it cannot load it."""
 
 import os

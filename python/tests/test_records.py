@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """Record layouts against the C compiler, and the numpy views of their arrays."""
 
 import ctypes

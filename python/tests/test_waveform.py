@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """The waveform road of the Pythonic layer against independent numpy arithmetic."""
 
 import math

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /*
  * detail/buffer_adapter.h - the one implementation behind every module's
  * buffer adapters (MATH_buffer_*, DSP_buffer_*, Orvik_common_buffer_*).

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /*
  * detail/cpu_dispatch.h - the instruction sets a kernel can be compiled for,
  * the table of a kernel's variants, and the choice of one at run time.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /*
  * detail/extremes.h - the largest or smallest element, or the largest
  * magnitude, of an array of doubles by the running rule of the statistics:

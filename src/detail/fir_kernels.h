@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /*
  * detail/fir_kernels.h - the FIR filter loops of DSP_filtering.cpp by
  * instruction set, for the exported filters and for the tests that hold every

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /*
  * detail/local_time.h - the text of getSystemTime for a given calendar time.
  *

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /*
  * detail/lu_kernels.h - the LU decomposition by instruction set, for
  * MATH_matrix_LU_decomp and for the tests that hold every variant to the

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /*
  * detail/matrix_access.h - element addressing of MATH_DATA_MATRIX, shared by
  * the matrix operations, the LU decomposition and the linear solver.

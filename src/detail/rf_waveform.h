@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /*
  * detail/rf_waveform.h - rules of the RF waveform record shared by the
  * operations that read it: the averaging window formed from the record's

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /*
  * detail/short_conversion.h - storing a computed double as a 16-bit sample.
  *

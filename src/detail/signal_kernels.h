@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /*
  * detail/signal_kernels.h - the waveform loops of Orvik_signalProcess.cpp by
  * instruction set, for the exported functions and for the tests that hold

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # The ABI of libKrevlin.so against the baseline kept in the repository
 # (tests/abi/libKrevlin.abi, written by abidw of libabigail).
 #

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # Compares the dynamic symbols that LIB defines with the list in EXPECTED.
 # Every exported symbol must be a library function of the list; every
 # function the list names must be exported once its header declares it.

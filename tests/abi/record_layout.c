@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /*
  * record_layout.c - the records and enumerations that cross the library's C
  * interface, checked as a C99 caller sees them.

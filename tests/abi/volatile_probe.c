@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /*
  * volatile_probe.c - one field's qualifier, compiled by volatile_probe.cmake
  * with PROBE_RECORD, PROBE_FIELD, PROBE_TYPE and PROBE_QUALIFIER defined.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # The volatile fields of the waveform records are volatile: for each of them
 # a plain pointer to the field must fail to compile as C99 with -Werror
 # (the qualifier would be discarded), while a pointer to volatile compiles.

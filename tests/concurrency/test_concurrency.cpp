@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * test_concurrency.cpp - the library is reentrant on distinct records.
  *

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # Checks the EPICS support module under epics/ without EPICS base: the files
 # of a support module are there, src/Makefile builds LIBRARY_IOC = Krevlin,
 # every source and header it lists is found through its SRC_DIRS, and the

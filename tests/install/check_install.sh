@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Installs the build tree into a temporary prefix, then builds and runs a small
 # C program against the installed library: once through find_package(Krevlin),
 # once through pkg-config. With a fourth argument, the C examples of that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * alloc_fail.cpp - the --wrap=calloc / --wrap=free hooks behind alloc_fail.h.
  */

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /*
  * alloc_fail.h - counting and failing the library's heap allocations in tests.
  *

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /*
  * bad_input.h - the values a caller can get wrong, and guarded arrays that
  * show whether a refused call wrote anything, for the bad-input tables.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /*
  * c_callers.c - see c_callers.h. Compiled as C.
  */

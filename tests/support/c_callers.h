@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /*
  * c_callers.h - calls made the way a C caller makes them.
  *

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /*
  * matrix_fixtures.h - matrices for the tests of the matrix operations, the
  * LU decomposition and the solver, addressed independently of the library.

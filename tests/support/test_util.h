@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /*
  * test_util.h - the tests' small assertion kit and fixtures.
  */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * krev_fitting_mc.cpp - Monte Carlo study of the circle fits and of one IQ
  * modulator calibration step. Not a test: a program to run by hand (see

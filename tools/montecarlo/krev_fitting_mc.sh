@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Monte Carlo study of the circle fits (specified, Hyper, geometric) and of
 # one IQ modulator calibration step; prints the tables and checks the targets.
 # Not part of the test run.

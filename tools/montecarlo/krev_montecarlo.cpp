@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * krev_montecarlo.cpp - efficiency of the window estimators of an RF
  * carrier's amplitude and phase against the Cramer-Rao bound.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /* A caller's program built against the installed library. */
 #include <stdio.h>
 #include <string.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * Bad input to the FIR filters and the data shift (DSP_*): null pointers in
  * each position, counts 0, -1, INT_MIN, INT_MAX, more taps than samples,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * FIR filters forwards and in inverse time, and the data shift.
  */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * Bad input to the KREV_ fits (KREV_fit_circle_hyper, KREV_fit_circle_geometric,
  * KREV_poly_fit_stable, KREV_calibIQMod_quality): null pointers in each

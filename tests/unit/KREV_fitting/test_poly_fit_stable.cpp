@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * KREV_fitting: the QR polynomial fit and its refinement.
  */

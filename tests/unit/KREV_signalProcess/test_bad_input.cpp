@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * Bad input to the full-precision estimators (KREV_signalProcess): null
  * records and arrays in each position, counts of every sign, IF pairs off by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * Windowed demodulation at any cycles/period (KREV_demodNearIQ): every output
  * against the direct windowed sum, no drift, harmonics rejected, agreement

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * Bad input to the complex vectors (MATH_complex_*, MATH_norm_phase): null
  * records and arrays in each position, counts that hold no point, indices off

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * Complex vectors: arithmetic (scale, conjugate, the two-operand operations
  * and the quotient).

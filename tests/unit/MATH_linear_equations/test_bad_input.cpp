@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * Bad input to the linear equation solver (MATH_linear_equations_solver):
  * null pointers in each position, counts below 1, systems whose normal

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * The linear equation solver (MATH_linear_equations_solver): the worked
  * examples, the residual on random and Hilbert matrices in both storage

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * Bad input to the matrices and their LU decomposition (MATH_matrix_*): null
  * records and arrays in each position, counts that are no matrix or whose

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * LU decomposition (MATH_matrix_LU_decomp): the worked examples exactly,
  * bit-for-bit agreement with Crout's method written out column by column,

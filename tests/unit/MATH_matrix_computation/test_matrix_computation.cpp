@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * Matrix operations: transposed views, sums and products over every
  * combination of storage orders, and row swaps.

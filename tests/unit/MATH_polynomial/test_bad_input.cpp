@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * Bad input to the polynomials (MATH_poly_*): null pointers in each
  * position, counts and orders out of range (0, -1, INT_MIN, INT_MAX, an order

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * Polynomials: evaluation with the derivative, least-squares fit, interpolation.
  */

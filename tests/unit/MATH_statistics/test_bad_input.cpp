@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * Bad input to the statistics on double arrays (MATH_statistic_*). They test
  * no argument (dataIn must be an array, and the extremes read its element 0),

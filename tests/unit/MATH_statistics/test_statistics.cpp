@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * Statistics of double arrays: mean, extremes, standard deviation, RMS and
  * the RMS left after a polynomial trend over the index axis.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * Bad input to the buffer primitives and to every module's buffer adapters
  * (MEMM_buffer_*, MATH_buffer_*, DSP_buffer_*, Orvik_common_buffer_*).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * Buffer primitives and the MATH and DSP buffer adapters.
  */

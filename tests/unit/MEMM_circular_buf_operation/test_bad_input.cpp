@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * Bad input to the ring of doubles (MEMM_circular_buffer_*): null records and
  * arrays, counts that cannot be a ring, slot indices outside the ring, unknown

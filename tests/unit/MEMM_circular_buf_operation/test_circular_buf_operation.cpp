@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * The ring of doubles: make, wrap, fill, clear, push, reshape, print, delete.
  */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * Bad input to the array utilities (MATHLIB_u32ToShortArray,
  * MATHLIB_getEveryNSubArray): null pointers in each position, counts,

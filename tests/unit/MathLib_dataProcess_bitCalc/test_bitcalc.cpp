@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * Splitting 32-bit words into 16-bit halves, and decimation of 16-bit arrays.
  */

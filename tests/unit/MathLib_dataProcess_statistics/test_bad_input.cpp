@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * Bad input to the typed statistics (MATHLIB_*_short, MATHLIB_*_double):
  * null arrays with every count, counts 0, -1, INT_MIN, full-scale 16-bit

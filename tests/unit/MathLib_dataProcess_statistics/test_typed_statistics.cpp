@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * Typed array statistics: the twelve MATHLIB_*_short / _double functions.
  *

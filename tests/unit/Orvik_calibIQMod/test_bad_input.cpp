@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * Bad input to the IQ modulator calibration (ORVIK_func_calibIQModDistortion,
  * ORVIK_appl_calibIQMod): null arrays in each position, null outputs, counts

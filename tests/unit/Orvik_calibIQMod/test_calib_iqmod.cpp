@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * IQ modulator distortion fit and correction update, on synthetic modulators
  * built from the model m = D x K x (s + o).

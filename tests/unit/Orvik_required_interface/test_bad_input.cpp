@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * Bad input to the RF common layer (Orvik_common_*, its buffer adapters
  * aside, which test_bad_input_buffer covers): the complex, matrix and solver

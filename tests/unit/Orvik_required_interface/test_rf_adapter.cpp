@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * RF adapter layer: buffer adapters, direct I/Q arithmetic, complex wrappers,
  * matrix and solver wrappers, buffer shift.

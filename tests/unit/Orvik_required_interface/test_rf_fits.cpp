@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * Measurement fits of the RF common layer: cosine over a phase scan, circles
  * through point clouds (with outlier rejection), index-axis polynomial and

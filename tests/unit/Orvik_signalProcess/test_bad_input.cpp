@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * Bad input to the waveform records and the demodulators (Orvik_signalProcess):
  * null records and arrays, counts of every sign and size, coefficient indexes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * Waveform demodulation: the windowed demodulator at 3/14 of the sampling
  * frequency, the IQ-sampling scheme at 1/4, and the record operation.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * Phase functions of the waveform module: the phase angle of an I/Q pair and
  * the bringing of an angle in degrees into a window by whole turns.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * Waveform records: layout, initialisation, amplitude/phase conversion,
  * scaling and window averages.
