@@ -8,6 +8,8 @@
  */
 #include "KREV_cavity.h"
 
+#include "tool_harness.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -24,91 +26,13 @@
 
 namespace {
 
-const std::string kTool = KREVLIN_TOOL;
-const std::string kData = KREVLIN_EXAMPLES_DATA;
-constexpr double kPi = 3.141592653589793;
-
-std::string slurp(const std::string &path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-std::string shell_quote(const std::string &s)
-{
-    std::string q = "'";
-    for (const char c : s) {
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return q + "'";
-}
-
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
-
-class CavityToolTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/krevlin-cavity-test-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override { std::system(("rm -rf " + shell_quote(dir_)).c_str()); }
-
-    std::string path(const std::string &name) const { return dir_ + "/" + name; }
-
-    Outcome run(const std::vector<std::string> &args) const
-    {
-        std::string cmd = shell_quote(kTool);
-        for (const auto &a : args) {
-            cmd += " " + shell_quote(a);
-        }
-        const std::string out = path(".stdout"), err = path(".stderr");
-        cmd += " >" + shell_quote(out) + " 2>" + shell_quote(err);
-        Outcome r;
-        const int w = std::system(cmd.c_str());
-        r.status = WIFEXITED(w) ? WEXITSTATUS(w) : -1;
-        r.out = slurp(out);
-        r.err = slurp(err);
-        return r;
-    }
-
-    std::string dir_;
-};
-
-// The number after "key": in a JSON text (NaN and a failure when absent).
-double json_number(const std::string &json, const std::string &key)
-{
-    const std::string k = "\"" + key + "\": ";
-    const std::size_t at = json.find(k);
-    if (at == std::string::npos) {
-        ADD_FAILURE() << "no " << key << " in\n" << json;
-        return NAN;
-    }
-    return std::strtod(json.c_str() + at + k.size(), nullptr);
-}
-
-// The second word of the text report's line whose first word is key.
-double text_number(const std::string &report, const std::string &key)
-{
-    std::istringstream in(report);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream words(line);
-        std::string k, v;
-        words >> k >> v;
-        if (k == key) {
-            return std::strtod(v.c_str(), nullptr);
-        }
-    }
-    ADD_FAILURE() << "no " << key << " in\n" << report;
-    return NAN;
-}
+using krevtool::json_number;
+using krevtool::kData;
+using krevtool::kTool;
+using krevtool::Outcome;
+using krevtool::slurp;
+using krevtool::text_number;
+using CavityToolTest = krevtool::ToolTest;
 
 // The numbers of the JSON list after "key": [.
 std::vector<double> json_list(const std::string &json, const std::string &key)
