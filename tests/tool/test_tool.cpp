@@ -2014,6 +2014,14 @@ TEST_F(ToolTest, IqInputFromNumpyArraysIsTheTextColumnsRoad)
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.err, "krevlin demod: " + path(c.name) + c.message + "\n");
     }
+    // The values held are counted against --max-memory before reading.
+    const Outcome memory = run({"demod", path("iq_i2.npy"), "--iq", "--sample-freq", "100", "--max-memory", "7999"});
+    EXPECT_EQ(memory.status, 1);
+    EXPECT_EQ(memory.err, "krevlin demod: " + path("iq_i2.npy") + ": 2000 values, 4 bytes a value in memory: more "
+                          "than --max-memory 7999 (7999 bytes) allows\n");
+    std::vector<std::string> enough = {"demod", path("iq_i2.npy"), "--iq", "--max-memory", "8000"};
+    enough.insert(enough.end(), p.common.begin(), p.common.end());
+    EXPECT_EQ(run(enough).out, t.out);
     // Columns are for text tables.
     const Outcome columns = run({"demod", path("iq_i2.npy"), "--iq", "--q-column", "1", "--sample-freq", "100"});
     EXPECT_EQ(columns.status, 2);
@@ -2107,7 +2115,14 @@ TEST_F(ToolTest, IqInputFromHdf5DatasetsIsTheTextColumnsRoad)
     H5Tinsert(complexType, "i", sizeof(double), H5T_NATIVE_DOUBLE);
     write_h5(path("iqc.h5"), "/scope/iq", 1, one, complexType, complexParts.data());
     H5Tclose(complexType);
-    for (const char *f : {"iq2.h5", "iqc.h5"}) {
+    // complex64: a compound of two 32-bit floats.
+    const std::vector<float> floatParts(complexParts.begin(), complexParts.end());
+    const hid_t floatType = H5Tcreate(H5T_COMPOUND, 2 * sizeof(float));
+    H5Tinsert(floatType, "r", 0, H5T_NATIVE_FLOAT);
+    H5Tinsert(floatType, "i", sizeof(float), H5T_NATIVE_FLOAT);
+    write_h5(path("iqf.h5"), "/scope/iq", 1, one, floatType, floatParts.data());
+    H5Tclose(floatType);
+    for (const char *f : {"iq2.h5", "iqc.h5", "iqf.h5"}) {
         SCOPED_TRACE(f);
         std::vector<std::string> args = {"demod", path(f) + ":/scope/iq", "--iq"};
         args.insert(args.end(), p.common.begin(), p.common.end());

@@ -716,9 +716,13 @@ void read_iq_array(const DemodOptions &o, const std::string &file, Result &r)
     limit.maxSamples = std::min<long long>(2LL * INT_MAX, maxMemory / 4);
     const std::string shownName = file == "-" ? "standard input" : file;
     limit.refuse = [&](long long n, bool exact) {
-        return shownName + ": " + (exact ? "" : "at least ") + count_of(n, "value", "values") +
-               ", 4 bytes a value in memory: more than --max-memory " + o.maxMemory + " (" +
-               std::to_string(maxMemory) + " bytes) allows, or more pairs than a library call takes";
+        const std::string count = (exact ? "" : "at least ") + count_of(n, "value", "values");
+        if (n > 2LL * INT_MAX && 8LL * INT_MAX <= maxMemory) {
+            return shownName + ": " + count + ", more I/Q pairs than a library call takes (" +
+                   std::to_string(INT_MAX) + ")";
+        }
+        return shownName + ": " + count + ", 4 bytes a value in memory: more than --max-memory " +
+               o.maxMemory + " (" + std::to_string(maxMemory) + " bytes) allows";
     };
     Samples s;
     if (is_hdf5_path(file)) {
