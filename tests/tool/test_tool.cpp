@@ -2141,6 +2141,12 @@ TEST_F(ToolTest, IqInputFromHdf5DatasetsIsTheTextColumnsRoad)
     H5Tinsert(again, "r", 0, H5T_NATIVE_DOUBLE);
     H5Tinsert(again, "i", sizeof(double), H5T_NATIVE_DOUBLE);
     write_h5(path("iqh.h5"), "/scope/iq", 1, one, again, complexParts.data());
+    const hsize_t square[2] = {n / 2, 2};
+    write_h5(path("iqs.h5"), "/scope/iq", 2, square, again, complexParts.data());
+    const Outcome flat = run({"demod", path("iqs.h5") + ":/scope/iq", "--iq", "--sample-freq", "100"});
+    EXPECT_EQ(flat.status, 1);
+    EXPECT_EQ(flat.err, "krevlin demod: " + path("iqs.h5") + ":/scope/iq: a dataset of complex numbers of 2 "
+                        "dimensions; --iq reads 1 (one I/Q pair a number)\n");
     H5Tclose(again);
     const Outcome half = run({"demod", path("iqh.h5") + ":/scope/iq", "--iq", "--sample-freq", "100"});
     EXPECT_EQ(half.status, 1);
