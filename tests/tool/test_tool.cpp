@@ -1776,7 +1776,7 @@ TEST_F(ToolTest, NumPyRawTypesAndChannelsReadTheSameSamples)
         std::vector<std::string> args;
         std::string message;  // after "krevlin demod: <path>"
     } bad[] = {
-        {"x.npy", npy("<c16", false, "(4,)", std::string(64, '\0')), {}, ": NumPy type '<c16', not one the tool reads (int16, int32 or float64)"},
+        {"x.npy", npy("<u8", false, "(4,)", std::string(32, '\0')), {}, ": NumPy type '<u8', not one the tool reads (int16, int32 or float64; complex64 or complex128 with --iq)"},
         {"y.npy", npy("<f8", false, "(2,)", double_bytes(1.5, false) + double_bytes(2, false)), {}, ": element 0 (byte 128): 1.5 is not a 16-bit sample (a whole number within -32768 .. 32767)"},
         {"z.npy", npy("<i4", false, "(1,)", bytes_of(40000, 4, false)), {}, ": element 0 (byte 128): 40000 is not a 16-bit sample (a whole number within -32768 .. 32767)"},
         {"w.npy", npy("<i2", false, "(2, 2, 2)", std::string(16, '\0')), {}, ": a NumPy array of 3 dimensions; 1 (samples) or 2 (pulses x samples) are read"},
@@ -1891,6 +1891,142 @@ TEST_F(ToolTest, IqInputIsTheIqRoadWithoutItsDemodulator)
     EXPECT_EQ(run({"demod", path("iq_in.csv"), "--iq", "--full-precision", "--sample-freq", "100"}).status, 2);
 }
 
+namespace {
+
+// The I/Q of the iq road on the sample file, and the options of the I/Q input runs.
+struct IqPairs {
+    std::vector<std::int16_t> raw, I, Q;
+    std::vector<std::string> common = {"--sample-freq", "100", "--window-start", "1000", "--window-length",
+                                       "8000", "--amp-scale", "2", "--phase-offset", "170"};
+};
+
+IqPairs iq_pairs(const std::string &file)
+{
+    IqPairs p;
+    p.raw = lines_raw(file);
+    p.I.resize(p.raw.size());
+    p.Q.resize(p.raw.size());
+    EXPECT_EQ(ORVIK_rfDemod_IQ(p.raw.data(), static_cast<int>(p.raw.size()), p.I.data(), p.Q.data()), 0);
+    return p;
+}
+
+std::string float_bytes(float v, bool big)
+{
+    std::uint32_t u;
+    std::memcpy(&u, &v, sizeof u);
+    return bytes_of(u, 4, big);
+}
+
+} // namespace
+
+// I/Q input from an array of rows (I, Q) or of complex numbers: the output of
+// the same numbers in two text columns, and of the library called directly.
+TEST_F(ToolTest, IqInputFromNumpyArraysIsTheTextColumnsRoad)
+{
+    const IqPairs p = iq_pairs(kData + "/waveform_iq.txt");
+    const std::size_t n = p.raw.size();
+    std::string csv = "I,Q\n", i2, i4f, f8, c16, c8be;
+    for (std::size_t i = 0; i < n; ++i) {
+        csv += std::to_string(p.I[i]) + "," + std::to_string(p.Q[i]) + "\n";
+        i2 += bytes_of(static_cast<std::uint16_t>(p.I[i]), 2, false) + bytes_of(static_cast<std::uint16_t>(p.Q[i]), 2, false);
+        f8 += double_bytes(p.I[i], false) + double_bytes(p.Q[i], false);
+        c16 += double_bytes(p.I[i], false) + double_bytes(p.Q[i], false);
+        c8be += float_bytes(p.I[i], true) + float_bytes(p.Q[i], true);
+    }
+    // Fortran order: all of I, then all of Q.
+    for (const auto *v : {&p.I, &p.Q}) {
+        for (const std::int16_t x : *v) {
+            i4f += bytes_of(static_cast<std::uint32_t>(static_cast<std::int32_t>(x)), 4, false);
+        }
+    }
+    const std::string shape = "(" + std::to_string(n) + ", 2)", flat = "(" + std::to_string(n) + ",)";
+    spit(path("iq_cols.csv"), csv);
+    std::vector<std::string> text = {"demod", path("iq_cols.csv"), "--iq"};
+    text.insert(text.end(), p.common.begin(), p.common.end());
+    const Outcome t = run(text);
+    ASSERT_EQ(t.status, 0) << t.err;
+    std::vector<std::string> textJson = text;
+    textJson.insert(textJson.end(), {"--averages-only", "--json"});
+    const Outcome tj = run(textJson);
+    ASSERT_EQ(tj.status, 0) << tj.err;
+    const struct {
+        const char *name;
+        std::string content;
+        const char *source;
+    } cases[] = {
+        {"iq_i2.npy", npy("<i2", false, shape, i2), "16-bit little-endian NumPy array (1000 x 2)"},
+        {"iq_i4f.npy", npy("<i4", true, shape, i4f), "32-bit little-endian NumPy array (1000 x 2)"},
+        {"iq_f8.npy", npy("<f8", false, shape, f8), "float64 little-endian NumPy array (1000 x 2)"},
+        {"iq_c16.npy", npy("<c16", false, flat, c16), "complex128 little-endian NumPy array (1000 x 2)"},
+        {"iq_c8.npy", npy(">c8", true, flat, c8be), "complex64 big-endian NumPy array (1000 x 2)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        spit(path(c.name), c.content);
+        std::vector<std::string> args = {"demod", path(c.name), "--iq"};
+        args.insert(args.end(), p.common.begin(), p.common.end());
+        const Outcome r = run(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, t.out);
+        expect_iq_output(Outcome{0, r.err, r.err}, r.out, p.raw, 100, 800, 2.0, 170.0);
+        EXPECT_NE(r.err.find(path(c.name) + ", " + c.source + ", I/Q"), std::string::npos) << r.err;
+        args.insert(args.end(), {"--averages-only", "--json"});
+        const Outcome j = run(args);
+        ASSERT_EQ(j.status, 0) << j.err;
+        for (const char *key : {"samples", "avgDataI", "avgDataQ", "avgDataAmp", "avgDataPha_deg"}) {
+            EXPECT_EQ(json_number(j.out, key), json_number(tj.out, key)) << key;
+        }
+    }
+    // A 2-column array without --iq is pulses x samples, as every 2-D array.
+    const Outcome rows = run({"demod", path("iq_i2.npy"), "--sample-freq", "100", "--scheme", "iq"});
+    EXPECT_EQ(rows.status, 1);
+    EXPECT_NE(rows.err.find("IQ sampling needs at least 4"), std::string::npos) << rows.err;
+    // What is refused.
+    const struct {
+        const char *name;
+        std::string content;
+        std::vector<std::string> args;
+        int status;
+        std::string message;  // after "krevlin demod: <path>"
+    } bad[] = {
+        {"iq_c.npy", npy("<c16", false, "(2,)", std::string(32, '\0')), {"--sample-freq", "100"}, 1,
+         ": a complex NumPy array (complex128 little-endian): I/Q, not samples; read it with --iq"},
+        {"iq_c2.npy", npy("<c8", false, "(2, 2)", std::string(32, '\0')), {"--iq", "--sample-freq", "100"}, 1,
+         ": a complex NumPy array of 2 dimensions; --iq reads 1 (one I/Q pair a number)"},
+        {"iq_h.npy", npy("<c16", false, "(1,)", double_bytes(3, false) + double_bytes(0.5, false)),
+         {"--iq", "--sample-freq", "100"}, 1,
+         ": element 1 (byte 136): 0.5 is not a 16-bit sample (a whole number within -32768 .. 32767)"},
+        {"iq_1d.npy", npy("<i2", false, "(4,)", std::string(8, '\0')), {"--iq", "--sample-freq", "100"}, 1,
+         ", 16-bit little-endian NumPy array: --iq reads an array of N rows of 2 (I, Q) or of N complex "
+         "numbers; this one is 1-D"},
+        {"iq_3.npy", npy("<i2", false, "(2, 3)", std::string(12, '\0')), {"--iq", "--sample-freq", "100"}, 1,
+         ", 16-bit little-endian NumPy array (2 x 3): --iq reads an array of N rows of 2 (I, Q) or of N "
+         "complex numbers; this one is N x 3"},
+        {"iq_0.npy", npy("<i2", false, "(0, 2)", ""), {"--iq", "--sample-freq", "100"}, 1,
+         ", 16-bit little-endian NumPy array (0 x 2): no samples"},
+    };
+    for (const auto &c : bad) {
+        SCOPED_TRACE(c.name);
+        spit(path(c.name), c.content);
+        std::vector<std::string> args = {"demod", path(c.name)};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome r = run(args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, "krevlin demod: " + path(c.name) + c.message + "\n");
+    }
+    // The values held are counted against --max-memory before reading.
+    const Outcome memory = run({"demod", path("iq_i2.npy"), "--iq", "--sample-freq", "100", "--max-memory", "7999"});
+    EXPECT_EQ(memory.status, 1);
+    EXPECT_EQ(memory.err, "krevlin demod: " + path("iq_i2.npy") + ": 2000 values, 4 bytes a value in memory: more "
+                          "than --max-memory 7999 (7999 bytes) allows\n");
+    std::vector<std::string> enough = {"demod", path("iq_i2.npy"), "--iq", "--max-memory", "8000"};
+    enough.insert(enough.end(), p.common.begin(), p.common.end());
+    EXPECT_EQ(run(enough).out, t.out);
+    // Columns are for text tables.
+    const Outcome columns = run({"demod", path("iq_i2.npy"), "--iq", "--q-column", "1", "--sample-freq", "100"});
+    EXPECT_EQ(columns.status, 2);
+}
+
 #if KREVLIN_TOOL_HAVE_HDF5
 #include <hdf5.h>
 
@@ -1952,5 +2088,69 @@ TEST_F(ToolTest, Hdf5DatasetsReadTheSameSamples)
     const Outcome missing = run({"demod", path("a.h5") + ":/scope/ch2", "--sample-freq", "125"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err, "krevlin demod: " + path("a.h5") + ": no dataset '/scope/ch2'\n");
+}
+// I/Q input from an HDF5 dataset of rows (I, Q), and of complex numbers as
+// h5py stores them (a compound of two floats named r and i).
+TEST_F(ToolTest, IqInputFromHdf5DatasetsIsTheTextColumnsRoad)
+{
+    const IqPairs p = iq_pairs(kData + "/waveform_iq.txt");
+    const std::size_t n = p.raw.size();
+    std::string csv = "I,Q\n";
+    std::vector<std::int16_t> pairs;
+    std::vector<double> complexParts;
+    for (std::size_t i = 0; i < n; ++i) {
+        csv += std::to_string(p.I[i]) + "," + std::to_string(p.Q[i]) + "\n";
+        pairs.insert(pairs.end(), {p.I[i], p.Q[i]});
+        complexParts.insert(complexParts.end(), {static_cast<double>(p.I[i]), static_cast<double>(p.Q[i])});
+    }
+    spit(path("iq_cols.csv"), csv);
+    std::vector<std::string> text = {"demod", path("iq_cols.csv"), "--iq"};
+    text.insert(text.end(), p.common.begin(), p.common.end());
+    const Outcome t = run(text);
+    ASSERT_EQ(t.status, 0) << t.err;
+    const hsize_t two[2] = {n, 2}, one[1] = {n};
+    write_h5(path("iq2.h5"), "/scope/iq", 2, two, H5T_NATIVE_INT16, pairs.data());
+    const hid_t complexType = H5Tcreate(H5T_COMPOUND, 2 * sizeof(double));
+    H5Tinsert(complexType, "r", 0, H5T_NATIVE_DOUBLE);
+    H5Tinsert(complexType, "i", sizeof(double), H5T_NATIVE_DOUBLE);
+    write_h5(path("iqc.h5"), "/scope/iq", 1, one, complexType, complexParts.data());
+    H5Tclose(complexType);
+    // complex64: a compound of two 32-bit floats.
+    const std::vector<float> floatParts(complexParts.begin(), complexParts.end());
+    const hid_t floatType = H5Tcreate(H5T_COMPOUND, 2 * sizeof(float));
+    H5Tinsert(floatType, "r", 0, H5T_NATIVE_FLOAT);
+    H5Tinsert(floatType, "i", sizeof(float), H5T_NATIVE_FLOAT);
+    write_h5(path("iqf.h5"), "/scope/iq", 1, one, floatType, floatParts.data());
+    H5Tclose(floatType);
+    for (const char *f : {"iq2.h5", "iqc.h5", "iqf.h5"}) {
+        SCOPED_TRACE(f);
+        std::vector<std::string> args = {"demod", path(f) + ":/scope/iq", "--iq"};
+        args.insert(args.end(), p.common.begin(), p.common.end());
+        const Outcome r = run(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, t.out);
+        expect_iq_output(Outcome{0, r.err, r.err}, r.out, p.raw, 100, 800, 2.0, 170.0);
+    }
+    // A complex dataset is I/Q, not samples; one of 1.5 is not 16-bit I/Q.
+    const Outcome samples = run({"demod", path("iqc.h5") + ":/scope/iq", "--sample-freq", "100"});
+    EXPECT_EQ(samples.status, 1);
+    EXPECT_EQ(samples.err, "krevlin demod: " + path("iqc.h5") + ":/scope/iq: a dataset of complex numbers "
+                           "(compound {r, i}): I/Q, not samples; read it with --iq\n");
+    complexParts[3] = 1.5;
+    const hid_t again = H5Tcreate(H5T_COMPOUND, 2 * sizeof(double));
+    H5Tinsert(again, "r", 0, H5T_NATIVE_DOUBLE);
+    H5Tinsert(again, "i", sizeof(double), H5T_NATIVE_DOUBLE);
+    write_h5(path("iqh.h5"), "/scope/iq", 1, one, again, complexParts.data());
+    const hsize_t square[2] = {n / 2, 2};
+    write_h5(path("iqs.h5"), "/scope/iq", 2, square, again, complexParts.data());
+    const Outcome flat = run({"demod", path("iqs.h5") + ":/scope/iq", "--iq", "--sample-freq", "100"});
+    EXPECT_EQ(flat.status, 1);
+    EXPECT_EQ(flat.err, "krevlin demod: " + path("iqs.h5") + ":/scope/iq: a dataset of complex numbers of 2 "
+                        "dimensions; --iq reads 1 (one I/Q pair a number)\n");
+    H5Tclose(again);
+    const Outcome half = run({"demod", path("iqh.h5") + ":/scope/iq", "--iq", "--sample-freq", "100"});
+    EXPECT_EQ(half.status, 1);
+    EXPECT_EQ(half.err, "krevlin demod: " + path("iqh.h5") + ":/scope/iq: element 3: 1.5 is not a 16-bit "
+                        "sample (a whole number within -32768 .. 32767)\n");
 }
 #endif

@@ -666,18 +666,10 @@ int write_result(const DemodOptions &o, const Result &r)
     return kExitOk;
 }
 
-// I/Q input: the columns of 16-bit I and Q, without demodulation.
-int run_iq_input(DemodOptions &o)
+// I/Q input from --i-column and --q-column of a text table.
+void read_iq_columns(const DemodOptions &o, const std::string &file, Result &r)
 {
-    if (o.fullPrecision || o.pairGiven || o.indexGiven || o.pulses || o.files.size() != 1 ||
-        !o.column.empty() || o.schemeGiven) {
-        throw UsageError("--iq reads I and Q from --i-column and --q-column of one text file; "
-                         "--scheme, --full-precision, --cycles, --period, --demod-index, --column, "
-                         "--pulses and several files do not go with it");
-    }
-    const std::string file = o.files[0];
     Columns cols = read_columns(file, {o.iColumn, o.qColumn});
-    Result r;
     r.source = (file == "-" ? std::string("standard input") : file) + ", I/Q columns '" +
                cols.names[0] + "', '" + cols.names[1] + "'";
     const std::size_t n = cols.values[0].size();
@@ -697,6 +689,88 @@ int run_iq_input(DemodOptions &o)
             }
             (k == 0 ? r.I : r.Q)[i] = static_cast<std::int16_t>(v);
         }
+    }
+}
+
+SampleFormat format_option(const DemodOptions &o)
+{
+    return o.format == "binary" ? SampleFormat::Binary
+           : o.format == "text" ? SampleFormat::Text
+           : o.format == "npy"  ? SampleFormat::Npy
+                                : SampleFormat::Auto;
+}
+
+// I/Q input from an array: a NumPy array or an HDF5 dataset of N rows of 2
+// (I, Q), or of N complex numbers (I the real part), by the readers of
+// samples, which refuse a value that is not a 16-bit sample.
+void read_iq_array(const DemodOptions &o, const std::string &file, Result &r)
+{
+    if (o.iColumn != "1" || o.qColumn != "2" || o.dtype != "i2" || o.channels != 1) {
+        throw UsageError("--iq reads I and Q from the two columns of an array in turn (or the "
+                         "parts of its complex numbers); --i-column, --q-column, --dtype and "
+                         "--channels do not go with it");
+    }
+    const long long maxMemory = parse_bytes(o.maxMemory);
+    // A pair held costs its two values read and I and Q: 8 bytes.
+    SampleLimit limit;
+    limit.maxSamples = std::min<long long>(2LL * INT_MAX, maxMemory / 4);
+    const std::string shownName = file == "-" ? "standard input" : file;
+    limit.refuse = [&](long long n, bool exact) {
+        const std::string count = (exact ? "" : "at least ") + count_of(n, "value", "values");
+        if (n > 2LL * INT_MAX && 8LL * INT_MAX <= maxMemory) {
+            return shownName + ": " + count + ", more I/Q pairs than a library call takes (" +
+                   std::to_string(INT_MAX) + ")";
+        }
+        return shownName + ": " + count + ", 4 bytes a value in memory: more than --max-memory " +
+               o.maxMemory + " (" + std::to_string(maxMemory) + " bytes) allows";
+    };
+    Samples s;
+    if (is_hdf5_path(file)) {
+        s = read_hdf5(file, limit, true);
+    } else {
+        SampleOptions so;
+        so.format = SampleFormat::Npy;
+        so.complexPairs = true;
+        s = read_samples(file, so, limit);
+    }
+    if (s.pulseLength != 2) {
+        throw InputError(s.source + ": --iq reads an array of N rows of 2 (I, Q) or of N complex "
+                         "numbers; this one is " +
+                         (s.pulseLength == 0 ? std::string("1-D")
+                                             : "N x " + std::to_string(s.pulseLength)));
+    }
+    const std::size_t n = s.values.size() / 2;
+    if (n == 0) {
+        throw InputError(s.source + ": no samples");
+    }
+    if (n > static_cast<std::size_t>(INT_MAX)) {
+        throw InputError(s.source + ": more samples than a library call takes");
+    }
+    r.source = s.source + ", I/Q";
+    r.samples = static_cast<long long>(n);
+    r.I.resize(n);
+    r.Q.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        r.I[i] = s.values[2 * i];
+        r.Q[i] = s.values[2 * i + 1];
+    }
+}
+
+// I/Q input: the columns of 16-bit I and Q, without demodulation.
+int run_iq_input(DemodOptions &o)
+{
+    if (o.fullPrecision || o.pairGiven || o.indexGiven || o.pulses || o.files.size() != 1 ||
+        !o.column.empty() || o.schemeGiven) {
+        throw UsageError("--iq reads I and Q from --i-column and --q-column of one text file, or "
+                         "from one array; --scheme, --full-precision, --cycles, --period, "
+                         "--demod-index, --column, --pulses and several files do not go with it");
+    }
+    const std::string file = o.files[0];
+    Result r;
+    if (is_hdf5_path(file) || format_of(file, format_option(o)) == SampleFormat::Npy) {
+        read_iq_array(o, file, r);
+    } else {
+        read_iq_columns(o, file, r);
     }
     default_window(o, r.samples);
     o.scheme = "iq-input";
@@ -1320,8 +1394,8 @@ void add_demod(CLI::App &app, int &status)
                   "One row per pulse (CSV, or JSON Lines with --json) instead of the samples, "
                   "then the pulse-to-pulse statistics");
     cmd->add_flag("--iq", o->iqInput,
-                  "FILE holds I and Q (16-bit) in two columns: straight to amplitude, phase and "
-                  "window means");
+                  "FILE holds I and Q (16-bit): two text columns, an N x 2 array (.npy, HDF5) or "
+                  "complex numbers; straight to amplitude, phase and window means");
     cmd->add_option("--i-column", o->iColumn, "With --iq: the column of I (name or number from 1)")
         ->capture_default_str();
     cmd->add_option("--q-column", o->qColumn, "With --iq: the column of Q")->capture_default_str();
@@ -1340,6 +1414,8 @@ void add_demod(CLI::App &app, int &status)
         "a dataset of an HDF5 file (FILE.h5:/group/dataset: 1-D, or 2-D pulses x\n"
         "samples, integers or floats holding whole 16-bit values; when the tool is built\n"
         "with the HDF5 C library, Debian's libhdf5-dev), or\n"
+        "(with --iq) I/Q: an N x 2 array of I and Q, a complex64 or complex128 .npy\n"
+        "array, or an HDF5 dataset of complex numbers (h5py's compound {r, i}), or\n"
         "text: one sample per line, or a CSV or blank-separated table with\n"
         "the column chosen by --column; '-' reads standard input (text unless --format\n"
         "binary). Blank lines and lines starting with '#' are skipped; a first line\n"

@@ -56,7 +56,29 @@ struct Handle {
 
 } // namespace
 
-Samples read_hdf5(const std::string &path, const SampleLimit &limit)
+namespace {
+
+// Whether `type` is a complex number as h5py writes one: a compound of two
+// numbers named r and i, in that order.
+bool is_complex(hid_t type)
+{
+    if (H5Tget_class(type) != H5T_COMPOUND || H5Tget_nmembers(type) != 2) {
+        return false;
+    }
+    bool ok = true;
+    for (unsigned k = 0; k < 2; ++k) {
+        char *name = H5Tget_member_name(type, k);
+        const H5T_class_t c = H5Tget_member_class(type, k);
+        ok = ok && name != nullptr && std::string(name) == (k == 0 ? "r" : "i") &&
+             (c == H5T_INTEGER || c == H5T_FLOAT);
+        H5free_memory(name);
+    }
+    return ok;
+}
+
+} // namespace
+
+Samples read_hdf5(const std::string &path, const SampleLimit &limit, bool complexPairs)
 {
     std::string file, dataset;
     split_path(path, file, dataset);
@@ -71,7 +93,12 @@ Samples read_hdf5(const std::string &path, const SampleLimit &limit)
     }
     const Handle type{H5Dget_type(d.id), H5Tclose};
     const H5T_class_t cls = H5Tget_class(type.id);
-    if (cls != H5T_INTEGER && cls != H5T_FLOAT) {
+    const bool complex = is_complex(type.id);
+    if (complex && !complexPairs) {
+        throw InputError(path + ": a dataset of complex numbers (compound {r, i}): I/Q, not "
+                                "samples; read it with --iq");
+    }
+    if (cls != H5T_INTEGER && cls != H5T_FLOAT && !complex) {
         throw InputError(path + ": not a dataset of numbers (integers or floats)");
     }
     const Handle space{H5Dget_space(d.id), H5Sclose};
@@ -80,21 +107,33 @@ Samples read_hdf5(const std::string &path, const SampleLimit &limit)
         throw InputError(path + ": a dataset of " + std::to_string(rank) +
                          " dimensions; 1 (samples) or 2 (pulses x samples) are read");
     }
+    if (complex && rank != 1) {
+        throw InputError(path + ": a dataset of complex numbers of 2 dimensions; --iq reads 1 "
+                                "(one I/Q pair a number)");
+    }
     hsize_t dims[2] = {0, 0};
     H5Sget_simple_extent_dims(space.id, dims, nullptr);
-    const long long n = static_cast<long long>(dims[0]) * (rank == 2 ? static_cast<long long>(dims[1]) : 1);
+    // A complex number is read as a row of 2: its real and imaginary parts.
+    const hsize_t row = rank == 2 ? dims[1] : complex ? 2 : 1;
+    const long long n = static_cast<long long>(dims[0]) * static_cast<long long>(row);
     if (n > limit.maxSamples) {
         throw InputError(limit.refuse(n, true));
     }
     Samples s;
     s.source = path + ", HDF5 dataset";
-    if (rank == 2) {
-        s.pulseLength = static_cast<long long>(dims[1]);
-        s.source += " (" + std::to_string(dims[0]) + " x " + std::to_string(dims[1]) + ")";
+    if (rank == 2 || complex) {
+        s.pulseLength = static_cast<long long>(row);
+        s.source += (complex ? " of complex numbers (" : " (") + std::to_string(dims[0]) + " x " +
+                    std::to_string(row) + ")";
+    }
+    // The memory type: double, or the compound {double r; double i}.
+    const Handle pair{complex ? H5Tcreate(H5T_COMPOUND, 2 * sizeof(double)) : -1, H5Tclose};
+    if (complex) {
+        H5Tinsert(pair.id, "r", 0, H5T_NATIVE_DOUBLE);
+        H5Tinsert(pair.id, "i", sizeof(double), H5T_NATIVE_DOUBLE);
     }
     // Read in rows of the first dimension, converted to double by the library.
     s.values.reserve(static_cast<std::size_t>(n));
-    const hsize_t row = rank == 2 ? dims[1] : 1;
     const hsize_t perRead = std::max<hsize_t>(1, (1u << 16) / std::max<hsize_t>(row, 1));
     std::vector<double> buf;
     for (hsize_t at = 0; at < dims[0]; at += perRead) {
@@ -103,7 +142,7 @@ Samples read_hdf5(const std::string &path, const SampleLimit &limit)
         H5Sselect_hyperslab(space.id, H5S_SELECT_SET, start, nullptr, count, nullptr);
         const Handle mem{H5Screate_simple(rank, count, nullptr), H5Sclose};
         buf.resize(static_cast<std::size_t>(count[0] * row));
-        if (H5Dread(d.id, H5T_NATIVE_DOUBLE, mem.id, space.id, H5P_DEFAULT, buf.data()) < 0) {
+        if (H5Dread(d.id, complex ? pair.id : H5T_NATIVE_DOUBLE, mem.id, space.id, H5P_DEFAULT, buf.data()) < 0) {
             throw InputError(path + ": the dataset cannot be read");
         }
         for (std::size_t k = 0; k < buf.size(); ++k) {
@@ -124,7 +163,7 @@ Samples read_hdf5(const std::string &path, const SampleLimit &limit)
 
 #else
 
-Samples read_hdf5(const std::string &path, const SampleLimit &)
+Samples read_hdf5(const std::string &path, const SampleLimit &, bool)
 {
     throw InputError(path + ": this krevlin was built without HDF5; install the HDF5 C library "
                             "(Debian: apt-get install libhdf5-dev) and build it again");

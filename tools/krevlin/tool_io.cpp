@@ -448,10 +448,14 @@ namespace {
 struct Element {
     int width = 2;
     bool big = false;
-    bool real = false;  // float64
+    bool real = false;     // float64, or float32 of width 4
+    bool complex = false;  // each number two reals of `width` bytes in turn
     std::string name() const
     {
-        return std::string(real ? "float64" : width == 2 ? "16-bit" : "32-bit") +
+        return std::string(complex ? (width == 8 ? "complex128" : "complex64")
+                           : real  ? (width == 8 ? "float64" : "float32")
+                           : width == 2 ? "16-bit"
+                                        : "32-bit") +
                (big ? " big-endian" : " little-endian");
     }
 };
@@ -508,7 +512,7 @@ std::string npy_value(const std::string &dict, const std::string &key)
     return end == std::string::npos || end == 0 ? std::string() : dict.substr(v, end - v);
 }
 
-NpyHeader read_npy_header(Input &in, Pending &p, const std::string &name)
+NpyHeader read_npy_header(Input &in, Pending &p, const std::string &name, bool complexPairs)
 {
     const auto bad = [&](const std::string &what) -> InputError {
         return InputError(name + ": not a NumPy array file (" + what + ")");
@@ -542,9 +546,15 @@ NpyHeader read_npy_header(Input &in, Pending &p, const std::string &name)
         h.element.big = d[0] == '>';
         h.element.real = d[1] == 'f';
         h.element.width = d[2] - '0';
+    } else if (d == "<c16" || d == ">c16" || d == "<c8" || d == ">c8") {
+        h.element.big = d[0] == '>';
+        h.element.real = true;
+        h.element.complex = true;
+        h.element.width = d[2] == '1' ? 8 : 4;
     } else {
         throw InputError(name + ": NumPy type " + in_quotes(shown(d)) +
-                         ", not one the tool reads (int16, int32 or float64)");
+                         ", not one the tool reads (int16, int32 or float64; complex64 or "
+                         "complex128 with --iq)");
     }
     const std::string order = npy_value(dict, "fortran_order");
     if (order != "True" && order != "False") {
@@ -576,6 +586,19 @@ NpyHeader read_npy_header(Input &in, Pending &p, const std::string &name)
         throw InputError(name + ": a NumPy array of " + std::to_string(h.shape.size()) +
                          " dimensions; 1 (samples) or 2 (pulses x samples) are read");
     }
+    if (h.element.complex) {
+        if (!complexPairs) {
+            throw InputError(name + ": a complex NumPy array (" + h.element.name() +
+                             "): I/Q, not samples; read it with --iq");
+        }
+        if (h.shape.size() != 1) {
+            throw InputError(name + ": a complex NumPy array of " + std::to_string(h.shape.size()) +
+                             " dimensions; --iq reads 1 (one I/Q pair a number)");
+        }
+        // Real and imaginary part in turn: an array of N rows of 2 in C order.
+        h.shape.push_back(2);
+        h.fortran = false;
+    }
     return h;
 }
 
@@ -588,7 +611,12 @@ bool element_sample(const char *b, const Element &e, std::int16_t &out)
         u = (u << 8) | static_cast<unsigned char>(b[at]);
     }
     double v;
-    if (e.real) {
+    if (e.real && e.width == 4) {
+        const auto u32 = static_cast<std::uint32_t>(u);
+        float f;
+        std::memcpy(&f, &u32, sizeof f);
+        v = f;
+    } else if (e.real) {
         std::memcpy(&v, &u, sizeof v);
     } else if (e.width == 2) {
         v = static_cast<std::int16_t>(static_cast<std::uint16_t>(u));
@@ -608,6 +636,12 @@ std::string element_text(const char *b, const Element &e)
     for (int k = 0; k < e.width; ++k) {
         const int at = e.big ? k : e.width - 1 - k;
         u = (u << 8) | static_cast<unsigned char>(b[at]);
+    }
+    if (e.real && e.width == 4) {
+        const auto u32 = static_cast<std::uint32_t>(u);
+        float f;
+        std::memcpy(&f, &u32, sizeof f);
+        return format_double(f);
     }
     if (e.real) {
         double v;
@@ -677,7 +711,7 @@ Samples read_into(const std::string &path, const SampleOptions &options, const S
         NpyHeader h;
         long long header = 0;
         if (format == SampleFormat::Npy) {
-            h = read_npy_header(in, p, name);
+            h = read_npy_header(in, p, name, options.complexPairs);
             e = h.element;
             header = h.bytes;
         } else {

@@ -28,6 +28,9 @@ struct SampleOptions {
     std::string dtype = "i2";  // raw binary: i2, i4, >i2, >i4 (little-endian unless '>')
     int channels = 1;          // raw binary or a text column: interleaved channels
     int channel = 1;           // the one taken, 1 .. channels
+    // I/Q input: a complex NumPy array (N,) is read as (N, 2), its real and
+    // imaginary parts in turn; without it a complex array is refused.
+    bool complexPairs = false;
 };
 
 /** Samples of a file and where they came from (for the report). */
@@ -53,7 +56,8 @@ struct SampleLimit {
  * a CSV file, by name or 1-based number; empty: the file must have one
  * column). Auto takes the extensions .bin, .raw, .i16 and .dat as binary and
  * .npy as a NumPy array (int16, int32 or float64, either byte order, C or
- * Fortran order, 1-D or 2-D pulses x samples), anything else as text. A
+ * Fortran order, 1-D or 2-D pulses x samples; complex64 or complex128 of
+ * shape (N,) with options.complexPairs, as (N, 2)), anything else as text. A
  * sample is a whole number within -32768 .. 32767 whatever the type that
  * holds it. Read in bounded chunks; refused as soon as `limit` is
  * exceeded (before reading, when the file's size tells).
