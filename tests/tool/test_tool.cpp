@@ -13,6 +13,8 @@
 #include "Orvik_required_interface.h"
 #include "Orvik_signalProcess.h"
 
+#include "tool_harness.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -37,19 +39,14 @@
 
 namespace {
 
-const std::string kTool = KREVLIN_TOOL;
-const std::string kData = KREVLIN_EXAMPLES_DATA;
+using krevtool::kData;
+using krevtool::kTool;
+using krevtool::Outcome;
+using krevtool::shell_quote;
+using krevtool::slurp;
 constexpr double kPi = 3.141592653589793;
 
 /* ----------------------------------------------------------------- helpers */
-
-std::string slurp(const std::string &path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 void spit(const std::string &path, const std::string &content)
 {
@@ -57,56 +54,12 @@ void spit(const std::string &path, const std::string &content)
     f << content;
 }
 
-std::string shell_quote(const std::string &s)
-{
-    std::string q = "'";
-    for (const char c : s) {
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return q + "'";
-}
-
 std::string expand(const std::string &s, const std::string &file);
 
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
-
-// A scratch folder per test, removed afterwards.
-class ToolTest : public ::testing::Test {
+// A scratch folder per test, removed afterwards (tool_harness.h), and the
+// refusal tables run in it.
+class ToolTest : public krevtool::ToolTest {
 protected:
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/krevlin-tool-test-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override
-    {
-        std::system(("rm -rf " + shell_quote(dir_)).c_str());
-    }
-
-    std::string path(const std::string &name) const { return dir_ + "/" + name; }
-
-    Outcome run(const std::vector<std::string> &args) const
-    {
-        std::string cmd = shell_quote(kTool);
-        for (const auto &a : args) {
-            cmd += " " + shell_quote(a);
-        }
-        const std::string out = path(".stdout"), err = path(".stderr");
-        cmd += " >" + shell_quote(out) + " 2>" + shell_quote(err);
-        Outcome r;
-        const int w = std::system(cmd.c_str());
-        r.status = WIFEXITED(w) ? WEXITSTATUS(w) : -1;
-        r.out = slurp(out);
-        r.err = slurp(err);
-        std::remove(out.c_str());
-        std::remove(err.c_str());
-        return r;
-    }
-
     // Names in the scratch folder (the captured streams aside).
     std::vector<std::string> files() const
     {
@@ -145,43 +98,11 @@ protected:
             EXPECT_EQ(r.out, "");
         }
     }
-
-    std::string dir_;
 };
 
-// "key   value" lines of a text report.
-std::string text_value(const std::string &report, const std::string &key)
-{
-    std::istringstream in(report);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream words(line);
-        std::string k, v;
-        words >> k >> v;
-        if (k == key) {
-            return v;
-        }
-    }
-    ADD_FAILURE() << "no " << key << " in\n" << report;
-    return "";
-}
-
-double text_number(const std::string &report, const std::string &key)
-{
-    return std::strtod(text_value(report, key).c_str(), nullptr);
-}
-
-// The number after "key": in a JSON text.
-double json_number(const std::string &json, const std::string &key)
-{
-    const std::string k = "\"" + key + "\": ";
-    const std::size_t at = json.find(k);
-    if (at == std::string::npos) {
-        ADD_FAILURE() << "no " << key << " in\n" << json;
-        return NAN;
-    }
-    return std::strtod(json.c_str() + at + k.size(), nullptr);
-}
+using krevtool::json_number;
+using krevtool::text_number;
+using krevtool::text_value;
 
 std::vector<std::vector<std::string>> csv_rows(const std::string &text)
 {

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -73,6 +74,8 @@ protected:
         r.status = WIFEXITED(w) ? WEXITSTATUS(w) : -1;
         r.out = slurp(out);
         r.err = slurp(err);
+        std::remove(out.c_str());
+        std::remove(err.c_str());
         return r;
     }
 
@@ -91,8 +94,9 @@ inline double json_number(const std::string &json, const std::string &key)
     return std::strtod(json.c_str() + at + k.size(), nullptr);
 }
 
-// The second word of the text report's line whose first word is key.
-inline double text_number(const std::string &report, const std::string &key)
+// The second word of the text report's line whose first word is key ("key
+// value" lines); a failure when there is none.
+inline std::string text_value(const std::string &report, const std::string &key)
 {
     std::istringstream in(report);
     std::string line;
@@ -101,11 +105,18 @@ inline double text_number(const std::string &report, const std::string &key)
         std::string k, v;
         words >> k >> v;
         if (k == key) {
-            return std::strtod(v.c_str(), nullptr);
+            return v;
         }
     }
     ADD_FAILURE() << "no " << key << " in\n" << report;
-    return NAN;
+    return "";
+}
+
+// The same as a number (NaN when absent).
+inline double text_number(const std::string &report, const std::string &key)
+{
+    const std::string v = text_value(report, key);
+    return v.empty() ? NAN : std::strtod(v.c_str(), nullptr);
 }
 
 } // namespace krevtool
