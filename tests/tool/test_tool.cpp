@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * The krevlin file subcommands run on the sample files of examples/data and
  * on generated files, their output set against the library called directly

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * calib.cpp - `krevlin calib FILE`: one IQ modulator calibration step from a
  * CSV of sent and measured I/Q points, through ORVIK_appl_calibIQMod (the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * circle.cpp - `krevlin circle FILE`: the circle fit of a cloud of points
  * (I/Q points of a cavity's response, say), plain (Orvik_common_fit_circle)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * cosfit.cpp - `krevlin cosfit FILE`: the cosine fit of a phase scan,
  * value = amp cos(phase - phaOff_deg) + ampOff, by Orvik_common_fitCos.

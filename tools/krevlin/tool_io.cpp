@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * tool_io.cpp - reading the subcommands' input files and writing their output.
  *

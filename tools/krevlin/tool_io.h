@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /*
  * tool_io.h - input and output of the file subcommands (demod, calib, circle,
  * cosfit): reading samples and tables of numbers with messages that name the
