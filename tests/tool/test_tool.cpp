@@ -2076,3 +2076,24 @@ TEST_F(ToolTest, IqInputFromHdf5DatasetsIsTheTextColumnsRoad)
                         "sample (a whole number within -32768 .. 32767)\n");
 }
 #endif
+
+/* ------------------------------------------------------------------- demo */
+
+// The demo's calibration sub-table at a loop phase of 50 degrees and its
+// cavity section: each closes with its verdict, and the report is the same
+// text on every run (fixed seeds, no timing).
+TEST_F(ToolTest, DemoShowsBothCalibrationMethodsAndTheCavityDeterministically)
+{
+    const Outcome a = run({"demo", "--no-timing"});
+    ASSERT_EQ(a.status, 0) << a.out << a.err;
+    EXPECT_NE(a.out.find("  at a loop phase of 50 deg"), std::string::npos);
+    EXPECT_NE(a.out.find("full update reaches it in one round; specified step 28.9 dB -> "),
+              std::string::npos);
+    EXPECT_NE(a.out.find(": diverges, as stated\n"), std::string::npos);
+    EXPECT_NE(a.out.find("Superconducting cavity at 1.3 GHz"), std::string::npos);
+    EXPECT_NE(a.out.find("  statuses 0 0 0 0: PASS\n"), std::string::npos);
+    EXPECT_EQ(a.out.find("MISSED"), std::string::npos);
+    const Outcome b = run({"demo", "--no-timing"});
+    EXPECT_EQ(b.status, 0);
+    EXPECT_EQ(b.out, a.out);
+}

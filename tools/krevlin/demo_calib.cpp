@@ -4,6 +4,7 @@
  */
 #include "demo_calib.h"
 
+#include "KREV_calib.h"
 #include "KREV_fitting.h"
 #include "Orvik_calibIQMod.h"
 #include "Orvik_required_interface.h"
@@ -11,6 +12,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -83,6 +85,61 @@ double residual_rms(const double *sI, const double *sQ, const double *mI, const 
     }
     *gain = k;
     return std::sqrt(sum / n);
+}
+
+// One round's points: a ring of the given radius through the correction in
+// force of rec, measured through the modulator with noise.
+void measure_ring(ORVIK_struc_calibIQMod &rec, const Modulator &mod, const Matrix2 &M, int points,
+                  double radius, Noise &noise)
+{
+    rec.pno = points;
+    for (int i = 0; i < points; ++i) {
+        const double t = 2.0 * kPi * i / points;
+        const double sI = radius * std::cos(t);
+        const double sQ = radius * std::sin(t);
+        const double dI = rec.corr_a11_old * sI + rec.corr_a12_old * sQ + rec.offset_I_old;
+        const double dQ = rec.corr_a21_old * sI + rec.corr_a22_old * sQ + rec.offset_Q_old;
+        const double xI = dI + mod.oI;
+        const double xQ = dQ + mod.oQ;
+        rec.dataIn_I[i] = sI;
+        rec.dataIn_Q[i] = sQ;
+        rec.dataOut_I[i] = M.a11 * xI + M.a12 * xQ + noise.gauss(mod.noise);
+        rec.dataOut_Q[i] = M.a21 * xI + M.a22 * xQ + noise.gauss(mod.noise);
+    }
+}
+
+// Image rejection of each round's points (before that round's update) for
+// the specified step (full == false) or the full update with step fraction 1.
+// Returns false when a fit or a quality figure failed.
+bool image_rejection_rounds(const Modulator &mod, int points, double radius, int rounds, bool full,
+                            std::uint64_t seed, std::vector<double> &irr)
+{
+    const Matrix2 M = model_matrix(mod);
+    Noise noise(seed);
+    ORVIK_struc_calibIQMod rec;
+    std::memset(&rec, 0, sizeof rec);
+    rec.corr_a11_old = 1.0;
+    rec.corr_a22_old = 1.0;
+    rec.phaImbalanceScale = 1.0;
+    rec.offsetScale = -1.0;
+    bool ok = true;
+    irr.assign(static_cast<std::size_t>(rounds), 0.0);
+    for (int round = 0; round < rounds; ++round) {
+        measure_ring(rec, mod, M, points, radius, noise);
+        double evm = 0.0, lo = 0.0;
+        const int qStatus = KREV_calibIQMod_quality(rec.dataIn_I, rec.dataIn_Q, rec.dataOut_I,
+                                                    rec.dataOut_Q, points, &evm,
+                                                    &irr[static_cast<std::size_t>(round)], &lo);
+        const int status = full ? KREV_calibIQMod_update(&rec, 1.0) : ORVIK_appl_calibIQMod(&rec);
+        ok = ok && status == 0 && qStatus == 0;
+        rec.corr_a11_old = rec.corr_a11;
+        rec.corr_a12_old = rec.corr_a12;
+        rec.corr_a21_old = rec.corr_a21;
+        rec.corr_a22_old = rec.corr_a22;
+        rec.offset_I_old = rec.offset_I;
+        rec.offset_Q_old = rec.offset_Q;
+    }
+    return ok;
 }
 
 } // namespace
@@ -203,7 +260,52 @@ int demo_calibration_report(std::FILE *out)
                            lastResidual < firstResidual / 10.0;
     std::fprintf(out, "  residual %.2e -> %.2e (noise floor %.2e): %s\n", firstResidual,
                  lastResidual, floor, converged ? "converged" : "NOT CONVERGED");
-    return converged ? 0 : 1;
+
+    // The same modulator with its gain turned to a loop phase of 50 degrees:
+    // the specified step multiplies the correction by the inverse of the
+    // fitted imbalance alone, which does not commute with the gain, and
+    // diverges for phases between 35.3 and 144.7 degrees; the full update
+    // (KREV_calibIQMod_update, step fraction 1) inverts the whole fitted map
+    // up to its complex gain and reaches the noise limit in one round. Both
+    // see the same noise draws.
+    const double theta = 50.0;
+    const double kAbs = std::hypot(mod.ki, mod.kq);
+    const Modulator turned{kAbs * std::cos(rad(theta)), kAbs * std::sin(rad(theta)), mod.g,
+                           mod.phi_deg, mod.oI, mod.oQ, mod.noise};
+    const int phaseRounds = 6;
+    std::vector<double> irrSpecified, irrFull;
+    const bool fittedSpecified =
+        image_rejection_rounds(turned, points, radius, phaseRounds, false, 20240612, irrSpecified);
+    const bool fittedFull =
+        image_rejection_rounds(turned, points, radius, phaseRounds, true, 20240612, irrFull);
+    const double irrLimitTurned = 10.0 * std::log10(kAbs * kAbs * points * radius * radius /
+                                                    (2.0 * std::log(2.0) * s2));
+    std::fprintf(out,
+                 "  at a loop phase of %.0f deg (gain %.4f%+.4fj, same imbalance, offsets and"
+                 " noise): image rejection per round, dB\n",
+                 theta, turned.ki, turned.kq);
+    std::fprintf(out, "  %5s %33s %29s\n", "round", "specified (ORVIK_appl_calibIQMod)",
+                 "full (KREV_calibIQMod_update)");
+    for (int round = 0; round < phaseRounds; ++round) {
+        const std::size_t r = static_cast<std::size_t>(round);
+        std::fprintf(out, "  %5d %33.2f %29.2f\n", round, irrSpecified[r], irrFull[r]);
+    }
+    // The full update: every round after the first within 10 dB of the noise
+    // limit (the median of one round's points; one draw scatters about it).
+    // The specified step: the image grows round by round, ending below where
+    // it started.
+    bool fullOk = fittedFull;
+    for (int round = 1; round < phaseRounds; ++round) {
+        fullOk = fullOk && irrFull[static_cast<std::size_t>(round)] > irrLimitTurned - 10.0;
+    }
+    const bool specifiedDiverges =
+        fittedSpecified && irrSpecified.back() < irrSpecified.front();
+    std::fprintf(out,
+                 "  noise limit about %.1f dB: full update %s in one round; specified step %.1f dB"
+                 " -> %.1f dB: %s\n",
+                 irrLimitTurned, fullOk ? "reaches it" : "DOES NOT REACH IT", irrSpecified.front(),
+                 irrSpecified.back(), specifiedDiverges ? "diverges, as stated" : "DID NOT DIVERGE");
+    return converged && fullOk && specifiedDiverges ? 0 : 1;
 }
 
 int demo_fits_report(std::FILE *out)

@@ -16,8 +16,12 @@ namespace krevlin_tool {
  * new correction and repeats; writes one line per iteration (fitted gain,
  * imbalances, offsets, residual error of the corrected points, and the
  * quality figures of KREV_calibIQMod_quality: EVM, image rejection, carrier
- * leakage) to out.
- * @return 0 when the correction converged to what the noise allows, 1 otherwise
+ * leakage) to out. Then the same modulator with its gain at a loop phase of
+ * 50 degrees, calibrated by ORVIK_appl_calibIQMod and by KREV_calibIQMod_update
+ * (step fraction 1) side by side: the image rejection of each round.
+ * @return 0 when the correction converged to what the noise allows, the full
+ *         update reached the noise limit in one round at 50 degrees and the
+ *         specified step diverged there, 1 otherwise
  */
 int demo_calibration_report(std::FILE *out);
 
