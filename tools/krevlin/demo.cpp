@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * krevlin demo - the library at work on built-in data.
  *

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * demo_calib.cpp - IQ modulator calibration converging over a few rounds, and
  * the circle and cosine fits of the RF common layer on synthetic measurements.

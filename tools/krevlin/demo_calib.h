@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /*
  * demo_calib.h - the IQ modulator calibration and measurement-fit sections of
  * krevlin demo.

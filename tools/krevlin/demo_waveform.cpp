@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * demo_waveform.cpp - the waveform section of `krevlin demo`.
  *

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /*
  * demo_waveform.h - the waveform section of `krevlin demo`: one synthesised
  * RF acquisition through the library's waveform road.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * demod.cpp - `krevlin demod FILE`: raw digitiser samples from a file through
  * the library's demodulation, amplitude/phase conversion and window average.

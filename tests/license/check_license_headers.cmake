@@ -1,0 +1,44 @@
+# SPDX-License-Identifier: BSD-3-Clause
+# Every source, header, script and build file of the project names its
+# license in an SPDX line among its first three lines:
+#   SPDX-License-Identifier: BSD-3-Clause
+# Data (JSON, CSV, binary captures, fuzz seeds, the ABI baseline), prose
+# (Markdown) and files whose format has no comments (the Debian changelog and
+# copyright templates) carry none.
+#
+#   cmake -DSOURCE_DIR=<top> -P check_license_headers.cmake
+cmake_minimum_required(VERSION 3.18)
+
+set(_patterns
+  *.c *.h *.cpp *.inc *.map *.in *.py *.sh *.cmake *.toml *.supp *.db *.dbd *.cmd *.mk
+  *.h2m CMakeLists.txt Makefile run .gitignore triggers postinst postrm)
+set(_files "")
+foreach(p IN LISTS _patterns)
+  file(GLOB_RECURSE _found LIST_DIRECTORIES false RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${p})
+  list(APPEND _files ${_found})
+endforeach()
+file(GLOB_RECURSE _epics_config LIST_DIRECTORIES false RELATIVE ${SOURCE_DIR}
+     ${SOURCE_DIR}/epics/configure/*)
+list(APPEND _files ${_epics_config})
+list(REMOVE_DUPLICATES _files)
+list(SORT _files)
+
+set(_missing "")
+set(_count 0)
+foreach(f IN LISTS _files)
+  # Build trees, installed or generated copies and fuzz seeds are not sources.
+  if(f MATCHES "^(build|\\.git)/|/build/|^fuzz/corpus/|/data/[^/]*\\.(txt|csv|bin|json|npy)$|/__pycache__/|/O\\.|/(bin|lib|db|dbd|include)/|RELEASE\\.local$|CONFIG_SITE\\.local$|\\.egg-info/|^cmake/debian/changelog\\.in$")
+    continue()
+  endif()
+  math(EXPR _count "${_count} + 1")
+  file(STRINGS ${SOURCE_DIR}/${f} _head LIMIT_COUNT 3)
+  string(FIND "${_head}" "SPDX-License-Identifier: BSD-3-Clause" _at)
+  if(_at EQUAL -1)
+    list(APPEND _missing ${f})
+  endif()
+endforeach()
+if(_missing)
+  list(JOIN _missing "\n  " _list)
+  message(FATAL_ERROR "no SPDX-License-Identifier line in the first three lines of:\n  ${_list}")
+endif()
+message(STATUS "${_count} files name their license (SPDX-License-Identifier: BSD-3-Clause)")
