@@ -11,7 +11,7 @@ import pytest
 
 from conftest import PYTHON_DIR, REPO_DIR
 
-EXAMPLES = ["plot_waveform.py", "plot_circle.py", "plot_calibration.py"]
+EXAMPLES = ["plot_waveform.py", "plot_circle.py", "plot_calibration.py", "plot_cavity.py"]
 PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
 
 
@@ -36,7 +36,7 @@ def test_example_writes_its_png(script, tmp_path):
 
 def test_the_committed_pngs_are_those_of_the_examples():
     out = os.path.join(PYTHON_DIR, "examples", "output")
-    for name in ("waveform.png", "circle.png", "calibration.png"):
+    for name in ("waveform.png", "circle.png", "calibration.png", "cavity.png"):
         path = os.path.join(out, name)
         assert os.path.getsize(path) < 150_000, path
 
@@ -46,7 +46,9 @@ USER_FILES = [
     ("plot_waveform.py", [os.path.join(DATA, "waveform.bin"), "--sample-freq", "100"]),
     ("plot_circle.py", [os.path.join(DATA, "circle.csv"), "--unit", "counts"]),
     ("plot_calibration.py", [os.path.join(DATA, "calib.csv"), "--unit", "V"]),
+    ("plot_cavity.py", [os.path.join(DATA, "cavity.txt"), "--decay-start", "1200"]),
     ("plot_waveform.py", []), ("plot_circle.py", []), ("plot_calibration.py", []),
+    ("plot_cavity.py", []),
 ]
 
 
