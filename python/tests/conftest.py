@@ -105,3 +105,16 @@ def header_statuses(include_dir):
     for function, other in aliases.items():
         found[function] = found[other]
     return found
+
+
+def assert_tool_step(expect, step):
+    """The fit and the correction of `krevlin calib --json` (expect) are
+    those of the CalibrationStep Python gives on the same points, exactly."""
+    d, c = step.distortion, step.correction
+    assert expect["fit"] == {"int_ki": d.ki, "int_kq": d.kq, "int_offset_I": d.offset_i,
+                             "int_offset_Q": d.offset_q,
+                             "int_phaImbalance_deg": d.pha_imbalance_deg,
+                             "int_ampImbalance": d.amp_imbalance}
+    assert expect["correction"] == {"corr_a11": c.a11, "corr_a12": c.a12, "corr_a21": c.a21,
+                                    "corr_a22": c.a22, "offset_I": c.offset_i,
+                                    "offset_Q": c.offset_q}

@@ -11,7 +11,7 @@ import pytest
 
 import krevlin
 
-from conftest import REPO_DIR
+from conftest import REPO_DIR, assert_tool_step
 
 
 @pytest.mark.parametrize("options, kwargs", [
@@ -29,13 +29,6 @@ def test_full_method_agrees_with_the_tool(tool, options, kwargs):
     sent = [complex(float(r["sent_I"]), float(r["sent_Q"])) for r in rows]
     measured = [complex(float(r["measured_I"]), float(r["measured_Q"])) for r in rows]
     step = krevlin.calibrate_iq_modulator(sent, measured, method="full", **kwargs)
-    d, c = step.distortion, step.correction
     assert expect["method"] == "full"
     assert expect["in"]["stepFraction"] == kwargs.get("step_fraction", 1.0)
-    assert expect["fit"] == {"int_ki": d.ki, "int_kq": d.kq, "int_offset_I": d.offset_i,
-                             "int_offset_Q": d.offset_q,
-                             "int_phaImbalance_deg": d.pha_imbalance_deg,
-                             "int_ampImbalance": d.amp_imbalance}
-    assert expect["correction"] == {"corr_a11": c.a11, "corr_a12": c.a12, "corr_a21": c.a21,
-                                    "corr_a22": c.a22, "offset_I": c.offset_i,
-                                    "offset_Q": c.offset_q}
+    assert_tool_step(expect, step)

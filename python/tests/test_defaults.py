@@ -16,7 +16,7 @@ import pytest
 import krevlin
 from krevlin import _constants
 
-from conftest import PYTHON_DIR, REPO_DIR
+from conftest import PYTHON_DIR, REPO_DIR, assert_tool_step
 
 _DEFINE = re.compile(r"^#define\s+((?:KREV_|ORVIK_WF_POINT_NUM_MAX)\w*)\s+\(?([-+]?[0-9][0-9.]*"
                      r"(?:[eE][-+]?[0-9]+)?)\)?\s*(?:/[*/].*)?$")
@@ -74,13 +74,7 @@ def test_calibration_defaults_agree_with_the_tool(tool, options, kwargs):
     d, c = step.distortion, step.correction
     assert (expect["in"]["offsetScale"], expect["in"]["phaImbalanceScale"]) == \
         (krevlin.calibration.DEFAULT_OFFSET_SCALE, krevlin.calibration.DEFAULT_PHA_IMBALANCE_SCALE)
-    assert expect["fit"] == {"int_ki": d.ki, "int_kq": d.kq, "int_offset_I": d.offset_i,
-                             "int_offset_Q": d.offset_q,
-                             "int_phaImbalance_deg": d.pha_imbalance_deg,
-                             "int_ampImbalance": d.amp_imbalance}
-    assert expect["correction"] == {"corr_a11": c.a11, "corr_a12": c.a12, "corr_a21": c.a21,
-                                    "corr_a22": c.a22, "offset_I": c.offset_i,
-                                    "offset_Q": c.offset_q}
+    assert_tool_step(expect, step)
     # The default cancels the fitted offset (it is not added with its sign).
     assert np.sign(c.offset_i - (kwargs.get("correction") or [0] * 6)[4]) == -np.sign(d.offset_i)
 
