@@ -185,21 +185,8 @@ int demo_calibration_report(std::FILE *out)
     double firstIrr = 0.0, lastIrr = 0.0, lastLo = 0.0, lastEvm = 0.0;
     double gainAbs = 0.0;
     for (int round = 0; round < rounds; ++round) {
-        rec.pno = points;
-        for (int i = 0; i < points; ++i) {
-            const double t = 2.0 * kPi * i / points;
-            const double sI = radius * std::cos(t);
-            const double sQ = radius * std::sin(t);
-            // The drive is the desired point through the correction in force.
-            const double dI = rec.corr_a11_old * sI + rec.corr_a12_old * sQ + rec.offset_I_old;
-            const double dQ = rec.corr_a21_old * sI + rec.corr_a22_old * sQ + rec.offset_Q_old;
-            const double xI = dI + mod.oI;
-            const double xQ = dQ + mod.oQ;
-            rec.dataIn_I[i] = sI;
-            rec.dataIn_Q[i] = sQ;
-            rec.dataOut_I[i] = M.a11 * xI + M.a12 * xQ + noise.gauss(mod.noise);
-            rec.dataOut_Q[i] = M.a21 * xI + M.a22 * xQ + noise.gauss(mod.noise);
-        }
+        // The drive is the desired point through the correction in force.
+        measure_ring(rec, mod, M, points, radius, noise);
         std::complex<double> gain;
         const double res =
             residual_rms(rec.dataIn_I, rec.dataIn_Q, rec.dataOut_I, rec.dataOut_Q, points, &gain);
