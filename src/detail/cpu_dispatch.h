@@ -4,8 +4,10 @@
  * the table of a kernel's variants, and the choice of one at run time.
  *
  * The library is built for the baseline of its architecture. A few loops
- * (the FIR filters, the demodulator, the amplitude/phase conversion, the LU
- * steps) also have variants compiled for wider vector units. Each such kernel
+ * (the FIR filters, the 3/14 and IQ-sampling demodulators, the amplitude/phase
+ * conversion, the LU steps, the normal equations of a transposed product, the
+ * statistics of 16-bit samples) also have variants compiled for wider vector
+ * units. Each such kernel
  * declares its variants once, in a VariantTable: one row per instruction set
  * it has code for, from the baseline upwards. The exported function calls
  * table.pick(), the row of the widest instruction set that the processor (and
