@@ -79,10 +79,10 @@ def header_parser():
     """python/generate_prototypes.py as a module: the one parser of the
     headers' declarations and doc comments."""
     import importlib.util
-    spec = importlib.util.spec_from_file_location(
+    found = importlib.util.spec_from_file_location(
         "generate_prototypes", os.path.join(PYTHON_DIR, "generate_prototypes.py"))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 

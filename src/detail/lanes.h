@@ -41,16 +41,16 @@
 #define KREVLIN_PRAGMA_(x) _Pragma(#x)
 #define KREVLIN_PRAGMA(x) KREVLIN_PRAGMA_(x)
 
-// A region in which every function defined is compiled for spec (a string of
+// A region in which every function defined is compiled for isa (a string of
 // the compiler's target attribute). Only the target changes: the
 // floating-point options (-ffp-contract=off among them) stay the library's.
 #if defined(__clang__)
-#define KREVLIN_TARGET_PUSH(spec)                                                                 \
-    KREVLIN_PRAGMA(clang attribute push(__attribute__((target(spec))), apply_to = function))
+#define KREVLIN_TARGET_PUSH(isa)                                                                 \
+    KREVLIN_PRAGMA(clang attribute push(__attribute__((target(isa))), apply_to = function))
 #define KREVLIN_TARGET_POP KREVLIN_PRAGMA(clang attribute pop)
 #else
-#define KREVLIN_TARGET_PUSH(spec)                                                                 \
-    KREVLIN_PRAGMA(GCC push_options) KREVLIN_PRAGMA(GCC target(spec))
+#define KREVLIN_TARGET_PUSH(isa)                                                                 \
+    KREVLIN_PRAGMA(GCC push_options) KREVLIN_PRAGMA(GCC target(isa))
 #define KREVLIN_TARGET_POP KREVLIN_PRAGMA(GCC pop_options)
 #endif
 

@@ -345,8 +345,8 @@ bool calib_table(const Options &o)
                 " radius 0.5; image rejection of the true chain, dB\n");
     std::printf("  noise: sigma %.0e (median of %d trials); noise limit of one round's fit %.1f dB\n",
                 sigma, o.calibTrials, limit);
-    std::printf("  %6s | %9s %9s %9s | %9s %9s %9s %9s\n", "theta", "spec 1", "spec 20", "full 1",
-                "n spec 1", "n spec 20", "n full 1", "n full 20");
+    std::printf("  %6s | %9s %9s %9s | %9s %9s %9s %9s\n", "theta", "step 1", "step 20", "full 1",
+                "n step 1", "n step 20", "n full 1", "n full 20");
     bool ok = true;
     for (int th = 0; th < 360; th += 10) {
         const double s1 = rounds_irr(th, 0, 1, 0.0, nullptr);
