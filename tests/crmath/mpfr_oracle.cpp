@@ -3,6 +3,10 @@
 
 #include <mpfr.h>
 
+#include <algorithm>
+#include <thread>
+#include <utility>
+
 namespace krevtest {
 namespace {
 
@@ -148,6 +152,30 @@ double midpoint_distance_atan2(double y, double x)
         mpfr_atan2(v, a, b, MPFR_RNDN);
         mpfr_clears(a, b, static_cast<mpfr_ptr>(nullptr));
     });
+}
+
+std::vector<double> hardest_to_round(Fn f, const std::vector<double> &candidates, std::size_t keep)
+{
+    std::vector<std::pair<double, double>> scored(candidates.size());
+    const unsigned workers = std::max(1u, std::thread::hardware_concurrency());
+    std::vector<std::thread> pool;
+    for (unsigned w = 0; w < workers; ++w) {
+        pool.emplace_back([&, w] {
+            for (std::size_t i = w; i < candidates.size(); i += workers) {
+                scored[i] = {midpoint_distance(f, candidates[i]), candidates[i]};
+            }
+        });
+    }
+    for (std::thread &t : pool) {
+        t.join();
+    }
+    keep = std::min(keep, scored.size());
+    std::partial_sort(scored.begin(), scored.begin() + static_cast<std::ptrdiff_t>(keep), scored.end());
+    std::vector<double> out;
+    for (std::size_t i = 0; i < keep; ++i) {
+        out.push_back(scored[i].second);
+    }
+    return out;
 }
 
 } // namespace krevtest

@@ -9,6 +9,9 @@
 #ifndef KREVLIN_TESTS_MPFR_ORACLE_H
 #define KREVLIN_TESTS_MPFR_ORACLE_H
 
+#include <cstddef>
+#include <vector>
+
 namespace krevtest {
 
 enum class Fn { Atan, Sin, Cos, Tan, Exp, Log, Log10 };
@@ -25,6 +28,10 @@ double mpfr_nearest_hypot(double x, double y);
 // 0.5 for a value on a double, near 0 for a hard case to round.
 double midpoint_distance(Fn f, double x);
 double midpoint_distance_atan2(double y, double x);
+
+// The `keep` arguments of `candidates` whose f(x) lies closest to a
+// midpoint (hardest to round first), searched on every core.
+std::vector<double> hardest_to_round(Fn f, const std::vector<double> &candidates, std::size_t keep);
 
 } // namespace krevtest
 
