@@ -1,0 +1,372 @@
+// SPDX-License-Identifier: BSD-3-Clause
+// The multiple-precision slow paths called directly, against MPFR: the
+// constant tables, special values, exact cases, random arguments over every
+// binade and the committed hard cases.
+#include <gtest/gtest.h>
+
+#include <cinttypes>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <mpfr.h>
+
+#include "detail/cr_math.h"
+#include "detail/cr_slow_tables.h"
+#include "mpfr_oracle.h"
+#include "splitmix_rng.h"
+
+namespace kd = krevlin::detail;
+using krevtest::Fn;
+
+namespace {
+
+std::uint64_t bits(double x)
+{
+    std::uint64_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+}
+
+// Same double, bit for bit (any NaN matches any NaN).
+::testing::AssertionResult same(double got, double want)
+{
+    if ((std::isnan(got) && std::isnan(want)) || bits(got) == bits(want)) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "got " << std::hexfloat << got << ", want " << want;
+}
+
+double slow(Fn f, double x)
+{
+    switch (f) {
+    case Fn::Atan: return kd::cr_atan_slow(x);
+    case Fn::Sin: return kd::cr_sin_slow(x);
+    case Fn::Cos: return kd::cr_cos_slow(x);
+    case Fn::Tan: return kd::cr_tan_slow(x);
+    case Fn::Exp: return kd::cr_exp_slow(x);
+    case Fn::Log: return kd::cr_log_slow(x);
+    case Fn::Log10: return kd::cr_log10_slow(x);
+    }
+    return 0;
+}
+
+// The number of arguments of `xs` where the slow path differs from MPFR
+// (the first few reported).
+void expect_all_match(Fn f, const std::vector<double> &xs)
+{
+    int bad = 0;
+    for (double x : xs) {
+        const double want = krevtest::mpfr_nearest(f, x);
+        const double got = slow(f, x);
+        if (!same(got, want)) {
+            if (++bad <= 5) {
+                ADD_FAILURE() << krevtest::fn_name(f) << "(" << std::hexfloat << x << "): " << same(got, want).message();
+            }
+        }
+    }
+    EXPECT_EQ(bad, 0) << krevtest::fn_name(f) << ": " << bad << " of " << xs.size() << " differ";
+}
+
+// Arguments spread over every binade from 2^lo to 2^hi, both signs when
+// `both_signs`, `per` per binade: the mantissa uniform, plus the binade's ends.
+std::vector<double> binades(int lo, int hi, int per, bool both_signs, std::uint64_t seed)
+{
+    krevlin_common::SplitMixRng rng(seed);
+    std::vector<double> xs;
+    for (int e = lo; e <= hi; ++e) {
+        for (int i = 0; i < per; ++i) {
+            double x = std::ldexp(1.0 + rng.uniform(), e);
+            if (i == 0) {
+                x = std::ldexp(1.0, e);
+            } else if (i == 1) {
+                x = std::nextafter(std::ldexp(1.0, e + 1), 0.0);
+            }
+            if (!std::isfinite(x) || x == 0) {
+                continue;
+            }
+            xs.push_back(both_signs && (i & 1) != 0 ? -x : x);
+        }
+    }
+    return xs;
+}
+
+// Subnormal arguments: random mantissas at every subnormal binade.
+std::vector<double> subnormals(int per, bool both_signs, std::uint64_t seed)
+{
+    krevlin_common::SplitMixRng rng(seed);
+    std::vector<double> xs;
+    for (int e = -1074; e < -1022; ++e) {
+        for (int i = 0; i < per; ++i) {
+            const double x = std::ldexp(1.0 + rng.uniform(), e); // rounds to the subnormal grid
+            if (x != 0) {
+                xs.push_back(both_signs && (i & 1) != 0 ? -x : x);
+            }
+        }
+    }
+    xs.push_back(std::numeric_limits<double>::denorm_min());
+    xs.push_back(std::nextafter(0x1p-1022, 0.0));
+    return xs;
+}
+
+std::vector<double> uniform_range(double a, double b, int count, std::uint64_t seed)
+{
+    krevlin_common::SplitMixRng rng(seed);
+    std::vector<double> xs;
+    for (int i = 0; i < count; ++i) {
+        xs.push_back(a + (b - a) * rng.uniform());
+    }
+    return xs;
+}
+
+// --- the tables --------------------------------------------------------------
+
+void expect_table(const char *name, const std::uint64_t *t, int count, int shift, void (*set)(mpfr_t))
+{
+    mpfr_t c, limb;
+    mpfr_inits2(64 * count + 256, c, limb, static_cast<mpfr_ptr>(nullptr));
+    set(c);
+    mpfr_mul_2si(c, c, -shift, MPFR_RNDN);
+    for (int i = 0; i < count; ++i) {
+        // limb i = floor(c * 2^(64 (i + 1))) mod 2^64
+        mpfr_mul_2ui(c, c, 64, MPFR_RNDN);
+        mpfr_floor(limb, c);
+        mpfr_sub(c, c, limb, MPFR_RNDN);
+        mpfr_div_2ui(limb, limb, 32, MPFR_RNDN);
+        mpfr_t hi;
+        mpfr_init2(hi, 64);
+        mpfr_floor(hi, limb);
+        const auto h = static_cast<std::uint64_t>(mpfr_get_ui(hi, MPFR_RNDN));
+        mpfr_sub(limb, limb, hi, MPFR_RNDN);
+        mpfr_mul_2ui(limb, limb, 32, MPFR_RNDN);
+        const auto l = static_cast<std::uint64_t>(mpfr_get_ui(limb, MPFR_RNDN));
+        mpfr_clear(hi);
+        EXPECT_EQ(t[i], (h << 32) | l) << name << " limb " << i;
+    }
+    mpfr_clears(c, limb, static_cast<mpfr_ptr>(nullptr));
+}
+
+TEST(CrSlow, ConstantTablesMatchMpfr)
+{
+    namespace m = kd::mp;
+    expect_table("2/pi", m::kTwoOverPi, 40, 0, [](mpfr_t c) {
+        mpfr_const_pi(c, MPFR_RNDN);
+        mpfr_ui_div(c, 2, c, MPFR_RNDN);
+    });
+    expect_table("pi/2", m::kPiHalf, 18, 1, [](mpfr_t c) {
+        mpfr_const_pi(c, MPFR_RNDN);
+        mpfr_div_2ui(c, c, 1, MPFR_RNDN);
+    });
+    expect_table("ln 2", m::kLn2, 18, 0, [](mpfr_t c) { mpfr_const_log2(c, MPFR_RNDN); });
+    expect_table("1/ln 10", m::kInvLn10, 18, -1, [](mpfr_t c) {
+        mpfr_set_ui(c, 10, MPFR_RNDN);
+        mpfr_log(c, c, MPFR_RNDN);
+        mpfr_ui_div(c, 1, c, MPFR_RNDN);
+    });
+}
+
+// --- special values and exact cases ---------------------------------------------
+
+TEST(CrSlow, SpecialValuesAsC)
+{
+    const double inf = HUGE_VAL;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double pi = 0x1.921fb54442d18p+1;
+    struct Case {
+        Fn f;
+        double x, want;
+    };
+    const Case cases[] = {
+        {Fn::Atan, nan, nan},     {Fn::Atan, inf, pi / 2},  {Fn::Atan, -inf, -pi / 2}, {Fn::Atan, 0.0, 0.0},
+        {Fn::Atan, -0.0, -0.0},   {Fn::Sin, nan, nan},      {Fn::Sin, inf, nan},       {Fn::Sin, -inf, nan},
+        {Fn::Sin, 0.0, 0.0},      {Fn::Sin, -0.0, -0.0},    {Fn::Cos, inf, nan},       {Fn::Cos, -0.0, 1.0},
+        {Fn::Cos, 0.0, 1.0},      {Fn::Tan, -inf, nan},     {Fn::Tan, -0.0, -0.0},     {Fn::Tan, 0.0, 0.0},
+        {Fn::Exp, nan, nan},      {Fn::Exp, inf, inf},      {Fn::Exp, -inf, 0.0},      {Fn::Exp, 0.0, 1.0},
+        {Fn::Exp, -0.0, 1.0},     {Fn::Exp, 710.0, inf},    {Fn::Exp, 1e308, inf},     {Fn::Exp, -746.0, 0.0},
+        {Fn::Exp, -1e308, 0.0},   {Fn::Log, nan, nan},      {Fn::Log, -1.0, nan},      {Fn::Log, -inf, nan},
+        {Fn::Log, 0.0, -inf},     {Fn::Log, -0.0, -inf},    {Fn::Log, inf, inf},       {Fn::Log, 1.0, 0.0},
+        {Fn::Log10, -0.0, -inf},  {Fn::Log10, 1.0, 0.0},    {Fn::Log10, inf, inf},     {Fn::Log10, -2.0, nan},
+        {Fn::Log10, 100.0, 2.0},  {Fn::Log10, 1e22, 22.0},  {Fn::Log10, 1e-300, -300.0}, {Fn::Log10, 1e308, 308.0},
+    };
+    for (const Case &c : cases) {
+        EXPECT_TRUE(same(slow(c.f, c.x), c.want)) << krevtest::fn_name(c.f) << "(" << c.x << ")";
+        EXPECT_TRUE(same(slow(c.f, c.x), krevtest::mpfr_nearest(c.f, c.x))) << krevtest::fn_name(c.f) << "(" << c.x << ")";
+    }
+    EXPECT_FALSE(std::signbit(kd::cr_log_slow(1.0)));
+    EXPECT_FALSE(std::signbit(kd::cr_log10_slow(1.0)));
+}
+
+TEST(CrSlow, Atan2QuadrantsAndSpecialsAsC)
+{
+    const double inf = HUGE_VAL;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double v[] = {0.0, -0.0, 1.0, -1.0, 0x1p-1074, -0x1p-1074, 0x1.fffffffffffffp+1023, -3.5, inf, -inf, nan};
+    for (double y : v) {
+        for (double x : v) {
+            EXPECT_TRUE(same(kd::cr_atan2_slow(y, x), krevtest::mpfr_nearest_atan2(y, x))) << "atan2(" << y << ", " << x << ")";
+        }
+    }
+}
+
+// Powers of ten and of two: log10(10^k) = k exactly for the powers that are
+// doubles, and every other power as MPFR rounds it.
+TEST(CrSlow, ExactAndNearExactCases)
+{
+    double p = 1.0;
+    for (int k = 0; k <= 22; ++k, p *= 10.0) {
+        EXPECT_TRUE(same(kd::cr_log10_slow(p), static_cast<double>(k))) << k;
+    }
+    std::vector<double> pw;
+    for (int k = -323; k <= 308; ++k) {
+        pw.push_back(std::strtod(("1e" + std::to_string(k)).c_str(), nullptr));
+    }
+    for (int k = -1074; k <= 1023; ++k) {
+        pw.push_back(std::ldexp(1.0, k));
+    }
+    expect_all_match(Fn::Log10, pw);
+    expect_all_match(Fn::Log, pw);
+    // Near 1, near the exp thresholds, near multiples of pi/2 in double.
+    std::vector<double> e;
+    for (double t : {709.782712893384, -745.1332191019411, -745.1332191019412, -708.3964185322641, 0.0}) {
+        double x = t;
+        for (int i = 0; i < 40; ++i) {
+            e.push_back(x);
+            e.push_back(-x);
+            x = std::nextafter(x, 1e9);
+        }
+        x = t;
+        for (int i = 0; i < 40; ++i) {
+            e.push_back(x);
+            x = std::nextafter(x, -1e9);
+        }
+    }
+    expect_all_match(Fn::Exp, e);
+    std::vector<double> one;
+    double up = 1.0, down = 1.0;
+    for (int i = 0; i < 200; ++i) {
+        up = std::nextafter(up, 2.0);
+        down = std::nextafter(down, 0.0);
+        one.push_back(up);
+        one.push_back(down);
+    }
+    expect_all_match(Fn::Log, one);
+    expect_all_match(Fn::Log10, one);
+    std::vector<double> mult;
+    for (int k = 1; k < 200; ++k) {
+        const double x = k * 1.5707963267948966;
+        mult.push_back(x);
+        mult.push_back(std::nextafter(x, 0.0));
+        mult.push_back(std::nextafter(x, 1e9));
+    }
+    for (Fn f : {Fn::Sin, Fn::Cos, Fn::Tan}) {
+        expect_all_match(f, mult);
+    }
+}
+
+// --- random arguments over every binade ---------------------------------------
+
+TEST(CrSlow, AtanEveryBinade)
+{
+    expect_all_match(Fn::Atan, binades(-1074, 1023, 3, true, 11));
+    expect_all_match(Fn::Atan, subnormals(2, true, 12));
+}
+
+TEST(CrSlow, Atan2RandomQuotients)
+{
+    krevlin_common::SplitMixRng rng(13);
+    int bad = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const double y = (rng.uniform() < 0.5 ? -1 : 1) * std::ldexp(1.0 + rng.uniform(), static_cast<int>(rng.uniform() * 2098) - 1075);
+        const double x = (rng.uniform() < 0.5 ? -1 : 1) *
+                         (i % 3 == 0 ? std::ldexp(1.0 + rng.uniform(), static_cast<int>(rng.uniform() * 2098) - 1075)
+                                     : y * std::ldexp(1.0 + rng.uniform(), static_cast<int>(rng.uniform() * 40) - 20));
+        if (!std::isfinite(x) || !std::isfinite(y)) {
+            continue;
+        }
+        if (!same(kd::cr_atan2_slow(y, x), krevtest::mpfr_nearest_atan2(y, x)) && ++bad <= 5) {
+            ADD_FAILURE() << "atan2(" << std::hexfloat << y << ", " << x << ")";
+        }
+    }
+    // 16-bit integer pairs, as the library's phases from I/Q samples.
+    for (int i = 0; i < 2000; ++i) {
+        const double y = std::floor(rng.uniform() * 65536) - 32768;
+        const double x = std::floor(rng.uniform() * 65536) - 32768;
+        if (!same(kd::cr_atan2_slow(y, x), krevtest::mpfr_nearest_atan2(y, x)) && ++bad <= 5) {
+            ADD_FAILURE() << "atan2(" << y << ", " << x << ")";
+        }
+    }
+    EXPECT_EQ(bad, 0);
+}
+
+TEST(CrSlow, ExpLogEveryBinade)
+{
+    expect_all_match(Fn::Exp, binades(-1074, 9, 3, true, 21));
+    expect_all_match(Fn::Exp, uniform_range(-746, 710, 2000, 22));
+    expect_all_match(Fn::Exp, subnormals(1, true, 23));
+    for (Fn f : {Fn::Log, Fn::Log10}) {
+        expect_all_match(f, binades(-1074, 1023, 2, false, 24));
+        expect_all_match(f, subnormals(2, false, 25));
+        expect_all_match(f, uniform_range(0.5, 2.0, 1000, 26));
+    }
+}
+
+TEST(CrSlow, SinCosTanEveryBinade)
+{
+    for (Fn f : {Fn::Sin, Fn::Cos, Fn::Tan}) {
+        expect_all_match(f, binades(-1074, 1023, 2, true, 31));
+        expect_all_match(f, subnormals(1, true, 32));
+        expect_all_match(f, uniform_range(-10, 10, 500, 33));
+    }
+}
+
+// --- hard cases ------------------------------------------------------------------
+
+TEST(CrSlow, CommittedHardCases)
+{
+    std::ifstream in(std::string(KREVLIN_CRMATH_DATA_DIR) + "/slow_hard_cases.txt");
+    ASSERT_TRUE(in.good());
+    std::string line;
+    int count = 0;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        std::istringstream ls(line);
+        std::string name, arg;
+        ls >> name >> arg;
+        const double x = std::strtod(arg.c_str(), nullptr);
+        bool found = false;
+        for (Fn f : {Fn::Atan, Fn::Sin, Fn::Cos, Fn::Tan, Fn::Exp, Fn::Log, Fn::Log10}) {
+            if (name == krevtest::fn_name(f)) {
+                EXPECT_TRUE(same(slow(f, x), krevtest::mpfr_nearest(f, x))) << name << "(" << arg << ")";
+                found = true;
+            }
+        }
+        EXPECT_TRUE(found) << line;
+        ++count;
+    }
+    EXPECT_GE(count, 7 * 40);
+}
+
+// --- sweeps (main test step only) -------------------------------------------------
+
+TEST(CrSlowSweep, EveryFunctionManyBinades)
+{
+    for (Fn f : {Fn::Atan, Fn::Sin, Fn::Cos, Fn::Tan}) {
+        expect_all_match(f, binades(-1074, 1023, 40, true, 101 + static_cast<int>(f)));
+    }
+    expect_all_match(Fn::Exp, uniform_range(-746, 710, 60000, 111));
+    expect_all_match(Fn::Exp, binades(-80, 9, 300, true, 112));
+    for (Fn f : {Fn::Log, Fn::Log10}) {
+        expect_all_match(f, binades(-1074, 1023, 30, false, 113));
+        expect_all_match(f, uniform_range(0.7, 1.5, 30000, 114));
+    }
+}
+
+} // namespace
