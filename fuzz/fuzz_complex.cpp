@@ -11,6 +11,7 @@
 #include "fuzz_support.h"
 
 #include "MATH_complex_computation.h"
+#include "detail/cr_math.h"
 
 #include <memory>
 
@@ -124,9 +125,10 @@ void check_phase(double I, double Q)
     if (I == 0.0) {
         KF_CHECK(same_bits(p, Q == 0.0 ? 0.0 : Q > 0.0 ? 1.570796326794897 : -1.570796326794897));
     } else if (I > 0.0) {
-        KF_CHECK(same_value(p, std::atan(Q / I)));
+        KF_CHECK(same_value(p, krevlin::detail::cr_atan(Q / I)));
     } else {
-        KF_CHECK(same_value(p, Q > 0.0 ? std::atan(Q / I) + kPi : std::atan(Q / I) - kPi));
+        KF_CHECK(same_value(p, Q > 0.0 ? krevlin::detail::cr_atan(Q / I) + kPi
+                                       : krevlin::detail::cr_atan(Q / I) - kPi));
     }
 }
 

@@ -24,6 +24,7 @@
 #include "Orvik_required_interface.h"
 #include "Orvik_signalProcess.h"
 #include "detail/cpu_dispatch.h"
+#include "detail/cr_math.h"
 #include "detail/fir_kernels.h"
 #include "detail/lu_kernels.h"
 #include "detail/signal_kernels.h"
@@ -124,9 +125,10 @@ double plain_vector_phase(double I, double Q)
         return Q > 0.0 ? 1.570796326794897 : -1.570796326794897;
     }
     if (I > 0.0) {
-        return std::atan(Q / I);
+        return krevlin::detail::cr_atan(Q / I);
     }
-    return Q > 0.0 ? std::atan(Q / I) + kPi : std::atan(Q / I) - kPi;
+    return Q > 0.0 ? krevlin::detail::cr_atan(Q / I) + kPi
+                   : krevlin::detail::cr_atan(Q / I) - kPi;
 }
 
 // By whole turns, one step at a time (the values used here are moderate; reference.h).

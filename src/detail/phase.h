@@ -11,6 +11,8 @@
 
 #include <cmath>
 
+#include "cr_math.h"
+
 namespace krevlin {
 namespace detail {
 
@@ -37,6 +39,8 @@ inline double degrees_of(double rad) noexcept
 // of Q for I < 0 (Q = 0 with I < 0 gives -pi). Comparisons with 0 treat -0
 // as 0; every comparison with a NaN is false, so a NaN I falls through to
 // atan(Q / I), which is NaN, and a NaN Q on the imaginary axis is returned.
+// atan is the library's own, correctly rounded (detail/cr_math.h): the phase
+// is the same on every processor and under every C library.
 inline double iq_phase(double I, double Q) noexcept
 {
     if (I == 0.0) {
@@ -52,12 +56,12 @@ inline double iq_phase(double I, double Q) noexcept
         return Q; // NaN
     }
     if (I > 0.0) {
-        return std::atan(Q / I);
+        return cr_atan(Q / I);
     }
     if (Q > 0.0) {
-        return std::atan(Q / I) + kPi;
+        return cr_atan(Q / I) + kPi;
     }
-    return std::atan(Q / I) - kPi;
+    return cr_atan(Q / I) - kPi;
 }
 
 } // namespace detail

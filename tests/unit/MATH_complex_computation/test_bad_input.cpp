@@ -6,6 +6,7 @@
  * and non-finite values.
  */
 #include "MATH_complex_computation.h"
+#include "detail/cr_math.h"
 #include "MEMM_buffer_operation.h"
 
 #include "alloc_fail.h"
@@ -18,6 +19,9 @@
 #include <vector>
 
 namespace {
+
+// The library's correctly rounded arctangent, which every phase uses.
+using krevlin::detail::cr_atan;
 
 using krevtest::Guarded;
 using krevtest::kGuard;
@@ -487,8 +491,8 @@ TEST(BadInputComplex, NormPhaseOfNonFiniteInputs)
         {-kInf, 1.0, kPi},                     // atan(-0) + pi
         {-kInf, -1.0, -kPi},                   // atan(0) - pi
         {-kInf, 0.0, -kPi},                    // the negative real axis
-        {1.0, kInf, std::atan(kInf)},          // atan(+inf), not the axis constant
-        {1.0, -kInf, std::atan(-kInf)},
+        {1.0, kInf, cr_atan(kInf)},            // atan(+inf), not the axis constant
+        {1.0, -kInf, cr_atan(-kInf)},
         {0.0, kInf, 1.570796326794897},        // I = 0: the axis constant
         {0.0, -kInf, -1.570796326794897},
         {-0.0, 0.0, 0.0},
