@@ -5,12 +5,34 @@
  */
 #include "KREV_cavity.h"
 
+#include "detail/complex_product.h"
+#include "detail/cr_math.h"
+
 #include <cmath>
 #include <complex>
 
 namespace {
 
+// Complex values are std::complex for their sums, differences and scalings
+// (componentwise IEEE operations); every product of two complex values is
+// complex_product, every modulus cr_hypot and every argument cr_atan2, so
+// that no result depends on the compiler's form of a complex product or on
+// the C library.
 using cplx = std::complex<double>;
+using krevlin::detail::complex_product;
+using krevlin::detail::cr_atan2;
+using krevlin::detail::cr_exp;
+using krevlin::detail::cr_hypot;
+using krevlin::detail::cr_log;
+using krevlin::detail::cr_sincos;
+
+// exp(-u k) exp(j th) as the model forms it: e cos th + j e sin th.
+inline cplx decay_phasor(double e, double th) noexcept
+{
+    double s = 0.0, c = 0.0;
+    cr_sincos(th, &s, &c);
+    return cplx(e * c, e * s);
+}
 
 constexpr double kPi = 3.141592653589793;
 constexpr double kTwoPi = 2.0 * kPi;
@@ -58,16 +80,16 @@ DecaySums decay_pass(const double *I, const double *Q, int n, const Decay &p) no
     DecaySums s{0.0, 0.0, 0.0, 0.0, cplx(0.0, 0.0), cplx(0.0, 0.0)};
     for (int k = 0; k < n; ++k) {
         const double kk = static_cast<double>(k);
-        const double e = std::exp(-p.u * kk);
+        const double e = cr_exp(-p.u * kk);
         const double th = p.phi + p.v * kk;
-        const cplx z(e * std::cos(th), e * std::sin(th));
+        const cplx z = decay_phasor(e, th);
         const cplx r = cplx(I[k], Q[k]) - p.A * z;
         const double e2 = e * e;
         s.rss += std::norm(r);
         s.S0 += e2;
         s.S1 += kk * e2;
         s.S2 += kk * kk * e2;
-        const cplx zr = std::conj(z) * r;
+        const cplx zr = complex_product(std::conj(z), r);
         s.c0 += zr;
         s.c1 += kk * zr;
     }
@@ -105,7 +127,7 @@ bool decay_start(const double *I, const double *Q, int n, Decay *p) noexcept
     for (int k = 0; k < n; ++k) {
         const double w = I[k] * I[k] + Q[k] * Q[k];
         if (w > 0.0) {
-            swy += w * 0.5 * std::log(w);
+            swy += w * 0.5 * cr_log(w);
         }
     }
     const double ybar = swy / sw;
@@ -115,7 +137,7 @@ bool decay_start(const double *I, const double *Q, int n, Decay *p) noexcept
         if (w > 0.0) {
             const double dk = k - kbar;
             sxx += w * dk * dk;
-            sxy += w * dk * (0.5 * std::log(w) - ybar);
+            sxy += w * dk * (0.5 * cr_log(w) - ybar);
         }
     }
     if (!(sxx > 0.0)) {
@@ -125,21 +147,21 @@ bool decay_start(const double *I, const double *Q, int n, Decay *p) noexcept
 
     cplx pp(0.0, 0.0);
     for (int k = 0; k + 1 < n; ++k) {
-        pp += cplx(I[k + 1], Q[k + 1]) * cplx(I[k], -Q[k]);
+        pp += complex_product(cplx(I[k + 1], Q[k + 1]), cplx(I[k], -Q[k]));
     }
-    const double v = (pp == cplx(0.0, 0.0)) ? 0.0 : std::arg(pp);
+    const double v = (pp == cplx(0.0, 0.0)) ? 0.0 : cr_atan2(pp.imag(), pp.real());
 
     cplx num(0.0, 0.0);
     double den = 0.0;
     for (int k = 0; k < n; ++k) {
-        const double e = std::exp(-u * k);
-        const cplx z(e * std::cos(v * k), e * std::sin(v * k));
-        num += std::conj(z) * cplx(I[k], Q[k]);
+        const double e = cr_exp(-u * k);
+        const cplx z = decay_phasor(e, v * k);
+        num += complex_product(std::conj(z), cplx(I[k], Q[k]));
         den += e * e;
     }
     const cplx c = num / den;
-    p->A = std::abs(c);
-    p->phi = std::arg(c);
+    p->A = cr_hypot(c.real(), c.imag());
+    p->phi = cr_atan2(c.imag(), c.real());
     p->u = u;
     p->v = v;
     return p->A > 0.0 && std::isfinite(p->A) && std::isfinite(u) && std::isfinite(v);
@@ -235,23 +257,23 @@ bool fit_two_columns(ColF F, ColR R, Target T, int k0, int k1, TwoColumn *out) n
     // r12 = q1^H r with q1 = F / nf and r = R / nr, then once more on what is left.
     cplx r12(0.0, 0.0);
     for (int k = k0; k < k1; ++k) {
-        r12 += std::conj(F(k) / nf) * (R(k) / nr);
+        r12 += complex_product(std::conj(F(k) / nf), R(k) / nr);
     }
     cplx again(0.0, 0.0);
     for (int k = k0; k < k1; ++k) {
         const cplx q1 = F(k) / nf;
-        again += std::conj(q1) * (R(k) / nr - q1 * r12);
+        again += complex_product(std::conj(q1), R(k) / nr - complex_product(q1, r12));
     }
     r12 += again;
     double r22sq = 0.0;
     cplx t1(0.0, 0.0), t2(0.0, 0.0);
     for (int k = k0; k < k1; ++k) {
         const cplx q1 = F(k) / nf;
-        const cplx w = R(k) / nr - q1 * r12;
+        const cplx w = R(k) / nr - complex_product(q1, r12);
         const cplx t = T(k);
         r22sq += std::norm(w);
-        t1 += std::conj(q1) * t;
-        t2 += std::conj(w) * t;
+        t1 += complex_product(std::conj(q1), t);
+        t2 += complex_product(std::conj(w), t);
     }
     // Singular values of [[1, r12], [0, r22]]: s1^2 + s2^2 = 1 + |r12|^2 + r22^2,
     // s1 s2 = r22.
@@ -264,7 +286,7 @@ bool fit_two_columns(ColF F, ColR R, Target T, int k0, int k1, TwoColumn *out) n
         return false;
     }
     const cplx ys = t2 / r22sq;
-    const cplx xs = t1 - r12 * ys;
+    const cplx xs = t1 - complex_product(r12, ys);
     out->x = xs / nf;
     out->y = ys / nr;
     return std::isfinite(out->x.real()) && std::isfinite(out->x.imag()) &&
@@ -303,7 +325,7 @@ int KREV_cavity_decay_fit(const double *I, const double *Q, int pointNum, double
     const double kbar = s.S1 / s.S0;
     double spread = 0.0;
     for (int k = 0; k < pointNum; ++k) {
-        const double e = std::exp(-p.u * k);
+        const double e = cr_exp(-p.u * k);
         const double dk = k - kbar;
         spread += e * e * dk * dk;
     }
@@ -361,8 +383,8 @@ int KREV_cavity_detuning(const double *probeI, const double *probeQ, const doubl
         const cplx V(probeI[k], probeQ[k]);
         const double n = std::norm(V);
         if (k >= h && k < pointNum - h && n > 0.0) {
-            const cplx p = slope(probeI, probeQ, k, h) / dt_s * std::conj(V);
-            const cplx q = cplx(fwdI[k], fwdQ[k]) * std::conj(V);
+            const cplx p = complex_product(slope(probeI, probeQ, k, h) / dt_s, std::conj(V));
+            const cplx q = complex_product(cplx(fwdI[k], fwdQ[k]), std::conj(V));
             double w = wGiven;
             bool observable = true;
             if (estimate) {
@@ -465,7 +487,7 @@ int KREV_cavity_calib_fwd_refl(const double *probeI, const double *probeQ, const
     const double w = kTwoPi * halfBandwidth_Hz;
     const cplx decay(w, -kTwoPi * detuning_Hz);
     const auto Vf = [=](int k) {
-        return (slope(probeI, probeQ, k, h) / dt_s + decay * V(k)) / (2.0 * w);
+        return (slope(probeI, probeQ, k, h) / dt_s + complex_product(decay, V(k))) / (2.0 * w);
     };
     TwoColumn fwd{};
     if (!fit_two_columns(F, R, Vf, h, pointNum - h, &fwd)) {

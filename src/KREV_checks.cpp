@@ -6,6 +6,7 @@
  */
 #include "KREV_checks.h"
 
+#include "detail/cr_math.h"
 #include "detail/phase.h"
 #include "detail/rf_fits.h"
 #include "detail/rf_waveform.h"
@@ -22,12 +23,12 @@ struct Triangle {
 
 // The hypotenuse of a Givens rotation. The operands are bounded (the rows
 // are scaled to entries of order 1, so R's entries stay below some
-// pointNum), so the sum of squares cannot overflow; std::hypot only where it
+// pointNum), so the sum of squares cannot overflow; cr_hypot only where it
 // could underflow.
 inline double hypotenuse(double a, double b) noexcept
 {
     const double ss = a * a + b * b;
-    return ss > 0x1p-900 ? std::sqrt(ss) : std::hypot(a, b);
+    return ss > 0x1p-900 ? std::sqrt(ss) : krevlin::detail::cr_hypot(a, b);
 }
 
 // Takes the row v into R by three Givens rotations: afterwards R^T R has
@@ -105,7 +106,8 @@ double rcond_of(const Triangle &t) noexcept
     double smin = 0.0;
     double smax = 0.0;
     for (int j = 0; j < 3; ++j) {
-        const double n = std::hypot(std::hypot(a[j][0], a[j][1]), a[j][2]);
+        using krevlin::detail::cr_hypot;
+        const double n = cr_hypot(cr_hypot(a[j][0], a[j][1]), a[j][2]);
         if (j == 0 || n < smin) {
             smin = n;
         }
@@ -171,7 +173,9 @@ bool cosine_rcond(const double *pha_deg, int n, double *rcond) noexcept
         if (!std::isfinite(pha)) {
             return false;
         }
-        add_row(t, std::cos(pha), std::sin(pha), 1.0);
+        double s = 0.0, c = 0.0;
+        krevlin::detail::cr_sincos(pha, &s, &c);
+        add_row(t, c, s, 1.0);
     }
     *rcond = rcond_of(t);
     return true;

@@ -7,6 +7,7 @@
 
 #include "MATH_required_interface.h"
 #include "detail/affine_fit.h"
+#include "detail/cr_math.h"
 #include "detail/double_double.h"
 #include "detail/householder_qr.h"
 
@@ -17,6 +18,7 @@
 
 namespace {
 
+using krevlin::detail::cr_log10;
 using krevlin::detail::householder_qr;
 using krevlin::detail::apply_reflector;
 using krevlin::detail::qr_solve;
@@ -669,10 +671,10 @@ int KREV_calibIQMod_quality(const double *dataIn_I, const double *dataIn_Q,
     const double evm = 100.0 * std::sqrt(eSum / mSum);
     // Differences of logarithms: no ratio of the squares can overflow or
     // underflow on the way.
-    const double irr = beta2 > 0.0 ? 10.0 * (std::log10(alpha2) - std::log10(beta2)) : HUGE_VAL;
+    const double irr = beta2 > 0.0 ? 10.0 * (cr_log10(alpha2) - cr_log10(beta2)) : HUGE_VAL;
     // Relative to (|alpha| rms|sent|)^2 = alpha2 sSum / pno.
-    const double lo = leak2 > 0.0 ? 10.0 * (std::log10(leak2) + std::log10(static_cast<double>(pno)) -
-                                           std::log10(alpha2) - std::log10(sSum))
+    const double lo = leak2 > 0.0 ? 10.0 * (cr_log10(leak2) + cr_log10(static_cast<double>(pno)) -
+                                           cr_log10(alpha2) - cr_log10(sSum))
                                   : -HUGE_VAL;
     write_if(evm_percent, evm);
     write_if(irr_dB, irr);

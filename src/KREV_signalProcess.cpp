@@ -7,6 +7,7 @@
 #include "KREV_signalProcess.h"
 
 #include "Orvik_signalProcess.h"
+#include "detail/cr_math.h"
 #include "detail/phase.h"
 #include "detail/rf_waveform.h"
 
@@ -16,6 +17,7 @@
 
 namespace {
 
+using krevlin::detail::cr_sincos;
 using krevlin::detail::kPi;
 // The double nearest pi / 2 (for the reduced angles below; pi itself is the
 // double nearest it, kPi).
@@ -131,8 +133,8 @@ Phasor phasor(std::int64_t j, std::int64_t p) noexcept
     const std::int64_t q = (8 * j + p) / (2 * p);
     const std::int64_t r = 4 * j - q * p;
     const double psi = kHalfPiD * static_cast<double>(r) / static_cast<double>(p);
-    const double cr = std::cos(psi);
-    const double sr = std::sin(psi);
+    double sr = 0.0, cr = 0.0;
+    cr_sincos(psi, &sr, &cr);
     switch (q & 3) {
     case 0:
         return {cr, sr};
@@ -279,8 +281,8 @@ Basis basis_of(std::int64_t d, std::int64_t p) noexcept
     // Half angle pi d' / p with d' = d taken into (-p/2, p/2]: within +-pi/2.
     const std::int64_t ds = 2 * d > p ? d - p : d;
     const double half = kPi * static_cast<double>(ds) / static_cast<double>(p);
-    const double sh = std::sin(half);
-    const double ch = std::cos(half);
+    double sh = 0.0, ch = 0.0;
+    cr_sincos(half, &sh, &ch);
     return {-2.0 * sh * sh, 2.0 * sh * ch};
 }
 
@@ -500,8 +502,10 @@ IQ window_mean_full(const std::int16_t *raw, int demodIdCur, int start, int leng
         // The demodulator's coefficients, cos and sin of j * step, step in double.
         const double phase = static_cast<double>(j) * kDemodPhaStep;
         const double x = static_cast<double>(X[j]);
-        sI.add(2.0 * std::cos(phase) / 14.0 * x);
-        sQ.add(2.0 * std::sin(phase) / 14.0 * x);
+        double s = 0.0, c = 0.0;
+        cr_sincos(phase, &s, &c);
+        sI.add(2.0 * c / 14.0 * x);
+        sQ.add(2.0 * s / 14.0 * x);
     }
     const double L = static_cast<double>(length);
     return {sI.value() / L, sQ.value() / L};

@@ -5,6 +5,7 @@
 #include "MATH_complex_computation.h"
 
 #include "MATH_required_interface.h"
+#include "detail/cr_math.h"
 #include "detail/phase.h"
 
 #include <cfloat>
@@ -18,6 +19,7 @@ namespace {
 
 // The phase angle of I + jQ by the library's quadrant rules (detail/phase.h);
 // the exported MATH_norm_phase is this, and the conversions call it directly.
+using krevlin::detail::cr_sincos;
 using krevlin::detail::iq_phase;
 
 /*
@@ -56,8 +58,10 @@ inline void iq_to_ap(double i, double q, double *amp, double *pha) noexcept
 // One point (A, P) to I and Q.
 inline void ap_to_iq(double a, double p, double *i, double *q) noexcept
 {
-    *i = a * std::cos(p);
-    *q = a * std::sin(p);
+    double s = 0.0, c = 0.0;
+    cr_sincos(p, &s, &c);
+    *i = a * c;
+    *q = a * s;
 }
 
 // The point operations of the two-operand functions: (f, g) op (a, b). Every

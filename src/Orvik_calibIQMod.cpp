@@ -9,6 +9,7 @@
 #include "Orvik_calibIQMod.h"
 
 #include "Orvik_required_interface.h"
+#include "detail/cr_math.h"
 #include "detail/matrix_access.h"
 #include "detail/phase.h"
 
@@ -17,6 +18,8 @@
 
 namespace {
 
+using krevlin::detail::cr_cos;
+using krevlin::detail::cr_tan;
 using krevlin::detail::degrees_of;
 using krevlin::detail::radians_of;
 
@@ -196,10 +199,10 @@ int ORVIK_appl_calibIQMod(ORVIK_struc_calibIQMod *arg) noexcept
     const double applied_phaImbalance_deg = arg->int_phaImbalance_deg * arg->phaImbalanceScale;
     const double applied_ampImbalance = std::sqrt(arg->int_ampImbalance);
     const double inc_distMatrix_a11 = 1.0;
-    const double inc_distMatrix_a12 = std::tan(radians_of(-applied_phaImbalance_deg));
+    const double inc_distMatrix_a12 = cr_tan(radians_of(-applied_phaImbalance_deg));
     const double inc_distMatrix_a21 = 0.0;
     const double inc_distMatrix_a22 =
-        1.0 / (std::cos(radians_of(applied_phaImbalance_deg)) * applied_ampImbalance);
+        1.0 / (cr_cos(radians_of(applied_phaImbalance_deg)) * applied_ampImbalance);
 
     // new = old x increment, the correction in force on the left.
     const double old11 = arg->corr_a11_old;

@@ -7,6 +7,7 @@
 
 #include "MathLib_dataProcess_statistics.h"
 #include "detail/angle_window.h"
+#include "detail/cr_math.h"
 #include "detail/phase.h"
 #include "detail/rf_waveform.h"
 #include "detail/signal_kernels.h"
@@ -166,8 +167,7 @@ void demod_coefficients(int demodIdCur, double *coefI, double *coefQ) noexcept
     double cs[kPeriod];
     double sn[kPeriod];
     for (int k = 0; k < kPeriod; ++k) {
-        cs[k] = std::cos(static_cast<double>(k) * kPhaStep);
-        sn[k] = std::sin(static_cast<double>(k) * kPhaStep);
+        cr_sincos(static_cast<double>(k) * kPhaStep, &sn[k], &cs[k]);
     }
     const int first = demodIdCur % kPeriod;
     for (int j = 0; j < kBlock; ++j) {

@@ -10,6 +10,7 @@
 #include "Orvik_required_interface.h"
 
 #include "MATH_statistics.h"
+#include "detail/cr_math.h"
 #include "detail/matrix_access.h"
 #include "detail/phase.h"
 #include "detail/rf_fits.h"
@@ -196,8 +197,10 @@ int Orvik_common_fitCos(double *pha_deg, double *value, int pno, double *phaOff_
     const StridedMatrix a = strided(&A);
     for (int i = 0; i < pno; ++i) {
         const double pha = krevlin::detail::radians_of(pha_deg[i]);
-        a.at(i, 0) = std::sin(pha);
-        a.at(i, 1) = std::cos(pha);
+        double s = 0.0, c = 0.0;
+        krevlin::detail::cr_sincos(pha, &s, &c);
+        a.at(i, 0) = s;
+        a.at(i, 1) = c;
         a.at(i, 2) = 1.0;
         B[i] = value[i];
     }
