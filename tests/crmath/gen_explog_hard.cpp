@@ -3,7 +3,7 @@
 // random arguments of exp, log and log10, those whose value lies closest to a
 // midpoint between two doubles (MPFR at 320 bits), for the hard-case test of
 // test_cr_explog.cpp. Not a test; run by hand:
-//   krevlin_gen_explog_hard > tests/data/crmath/explog_hard.txt
+//   gen_explog_hard > tests/data/crmath/explog_hard.txt
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
