@@ -99,8 +99,8 @@
  * tan x = sin r / cos r (k even) or -cos r / sin r (k odd), the quotient a
  * double-double division (relative error <= 2^-100), so the evaluation's
  * relative error is <= 2 2^-89 + 2^-100 (1 + ...) <= 2^-87.9:
- * kTanErr = 2^-84 (margin 2^3.9). The reduction error propagates through tan' = 1 + tan^2:
- * for k even |tan| <= 1 + 2^-27 on r's range, so factor 2 + 2^-25
+ * kTanErr = 2^-84 (margin 2^3.9). The reduction error propagates through
+ * tan' = 1 + tan^2: for k even |tan| <= 1 + 2^-27 on r's range, so factor 2 + 2^-25
  * (2.125 used); for k odd the fast path requires eps_r <= 2^-30 |rh| (so
  * that 1/sin^2 varies by less than 2^-27 over the interval) and multiplies
  * eps_r by 1.125 (1 + hi^2) >= (1 + cot^2 r)(1 + 2^-27).
@@ -119,7 +119,6 @@ namespace krevlin {
 namespace detail {
 
 namespace {
-
 
 // The constants below are printed by tests/crmath/gen_cr_trig_table.cpp.
 // pi/2 = P1 + P2 + P3 + P4 + 7.4e-49
