@@ -44,9 +44,9 @@
  * 2^-104 (|s.hi| + |a.hi|) (the factor of almost 2 also covers the
  * roundings of that expression). For k = 0, r = x exactly and eps_r = 0.
  * The bound follows the cancellation: near a multiple of pi/2, s.hi and a.hi
- * are small with r, and only the 2^-132 floor is absolute; where it matters
- * (|r| below about 2^-45) the total bound below stops settling and the slow
- * path decides.
+ * are small with r, and only the 2^-132 floor is absolute; it weighs
+ * against the ulp of the result only for |r| below about 2^-75, and
+ * wherever it keeps round_settled from settling, the slow path decides.
  *
  * Evaluation (r = rh + rl, |r| <= pi/4 (1 + 2^-29)). By symmetry r >= 0
  * (sin odd, cos even). i = nearest(256 rh) <= 201 (computed exactly),
@@ -55,44 +55,52 @@
  * 2^-9; the sum a two_sum): |z| <= 2^-9 (1 + 2^-40). With
  * z^2 = z2 (double-double, relative error <= 2^-103; z2h its high part,
  * relative error <= 2^-53):
- *   sin z - z = z z2 (-1/6 + qs),  qs = z2h (1/120 + z2h (-1/5040 + z2h/9!))
- *   cos z - 1 = z2 (-1/2 + qc),    qc = z2h (1/24 + z2h (-1/720 + z2h/8!))
- * The truncated series leave |z|^11/11! <= 2^-115 |z| (sin) and
- * z^10/10! <= 2^-111 (cos). qs and qc are in double: |qs| <= 2^-24.9,
- * |qc| <= 2^-22.6, each with a relative error below 5 2^-53 (z2h, the
- * coefficient, the product and the sum each a factor 1 +- 2^-53, the inner
- * terms smaller by 2^-16 and more), so their absolute errors are below
- * 2^-75.6 and 2^-73.3. -1/6 is a double-double (error 2^-110), -1/6 + qs
- * and -1/2 + qc are two_sums, and the products with z2 and z are
- * double-double (relative error <= 2^-101 each). Hence
- *   |sz - (sin z - z)| <= |z| (2^-18 2^-75.6 + 2^-115 + 2 2^-101 2^-20.5)
- *                      <= 2^-93.5 |z|
- *   |cz - (cos z - 1)| <= 2^-18 2^-73.3 + 2^-111 + 2^-101 2^-19 <= 2^-91.2.
- * For i = 0: sin r = z + sz, relative error <= 2^-93.5 (1 + 2^-19) + 2^-103
- * (the final sum); cos r = 1 + cz, error <= 2^-91.2 + 2^-104.
- * For i >= 1, with S, C the table's sin(i/256), cos(i/256) (double-doubles,
- * relative error <= 2^-106):
- *   sin r = S + (C z + (S cz + C sz)),  cos r = C + (-(S z) + (C cz - S sz)),
- * six double-double products (relative error <= 2^-101 each, magnitudes
- * <= 2^-9, 2^-19, 2^-29.5) and three double-double sums (each within 2^-102
- * of the larger operand, which is at most 1). The absolute errors:
- *   sin: S 2^-91.2 + C 2^-93.5 2^-9 + 2^-106 + 2^-110 + 3 2^-102 + 2^-101 2^-9
- *        <= S 2^-91.2 + 2^-100.3,
- *   cos: C 2^-91.2 + S 2^-102.5 + 2^-100.3;
- * and |sin r| >= S / 2 (as |z| <= (i/256)/2) with S >= 2^-8.01, cos r >=
- * 0.7 >= 0.7 C: relative errors <= 2^-90.2 + 2^-91.3 <= 2^-89.7 (sin) and
- * <= 2^-90.3 (cos). Both are below eps = 2^-89.5; the fast path uses
- * kEvalErr = 2^-85, a margin of 2^4.5 over the proof (which also covers
- * the difference between its computed |hi| and |f(x)|); the refusal rate
- * (about 2 kEvalErr / ulp, below 10^-9) stays negligible.
+ *   sin z - z ~ z z2 (-1/6 + qs),  qs = z2h (1/120 + z2h (-1/5040 + z2h/9!))
+ *   cos z - 1 ~ z2 (-1/2 + qc),    qc = z2h (1/24 + z2h (-1/720 + z2h/8!))
+ * qs and qc are in double: the series truncated leave z^8/11! <= 2^-97
+ * (sin) and z^8/10! <= 2^-93.8 (cos); |qs| <= 2^-24.9 and |qc| <= 2^-22.6,
+ * each with a relative error below 5 2^-53 (z2h, the coefficient, the
+ * product and the sum each a factor 1 +- 2^-53, the inner terms smaller by
+ * 2^-16 and more), so with the truncation their absolute errors are below
+ * 2^-75.6 and 2^-73.3. With S, C the table's sin(i/256), cos(i/256)
+ * (double-doubles, relative error <= 2^-106; S = 0, C = 1 for i = 0),
+ *   sin r = S + C z + z2 (-S/2 - (C z)/6 + S qc + (C z) qs)
+ *   cos r = C - S z + z2 (-C/2 + (S z)/6 + C qc - (S z) qs)
+ * where C z, S z, (C z) (-1/6), (S z) (-1/6) and the products by z2 are
+ * double-double products (relative error <= 2^-101 each; -1/6 a
+ * double-double, error 2^-110), S/2 and C/2 exact, and the two terms in qs
+ * and qc in double, from the high parts: S.hi qc differs from S qc by the
+ * dropped S.lo and one rounding, 2 2^-53 |S qc| <= S 2^-74.6, (C z).hi qs
+ * by 2 2^-53 2^-9 2^-24.9 = 2^-86, their sum by one more rounding
+ * (<= S 2^-75.6 + 2^-87). The inner bracket of sin is so within
+ *   S (2^-73.3 + 2^-74.6 + 2^-75.6) + 2^-9 2^-75.6 + 2^-86 + 2^-87 + 2^-102
+ *   <= S 2^-72.5 + 2^-84
+ * (the qc and qs errors, the terms in double, the double-double sums), and
+ * times z2 (<= 2^-18, with the product's 2^-101 of at most 2^-18.9) the
+ * correction within S 2^-90.5 + 2^-101.9. The final two double-double
+ * sums add at most 2^-102 of S and of |C z| <= 2^-9, the products C z
+ * 2^-110 and the table 2^-106 S: for i >= 1 the absolute error is at most
+ * S 2^-90.4 + 2^-101.5, and as |sin r| >= S / 2 (|z| <= (i/256)/2) with
+ * S >= 2^-8.01, the relative error is at most 2^-89.4 + 2^-92.5 <= 2^-89.2.
+ * For i = 0 (S = 0, C = 1, the bracket -z/6 + z.hi qs, no table): within
+ * |z| (2^-75.6 + 2^-77.9 + 2^-101) of its value, times z2 |z| 2^-93.3, and
+ * the final sum 2^-104 |z|: relative error <= 2^-93. cos is the mirror
+ * image with S and C exchanged in the bounds: the bracket within
+ * C 2^-72.5 + S 2^-84 ..., the absolute error at most C 2^-90.4 + 2^-101.5,
+ * and cos r >= 0.7 >= 0.7 C: relative error <= 2^-89.8 (i = 0: 1 + z2
+ * (-1/2 + qc) within 2^-18 2^-73.3 + 2^-104 <= 2^-91.2).
+ * All are below eps = 2^-89; the fast path uses kEvalErr = 2^-85, a margin
+ * of 2^4 over the proof (which also covers the difference between its
+ * computed |hi| and |f(x)|); the refusal rate (about 2 kEvalErr / ulp,
+ * below 10^-9) stays negligible.
  *
  * Totals. sin x and cos x are +-sin r or +-cos r by the quadrant k mod 4;
  * |sin' |, |cos' | <= 1, so the bound is kEvalErr |hi| + eps_r.
  * tan x = sin r / cos r (k even) or -cos r / sin r (k odd), the quotient a
  * double-double division (relative error <= 2^-100), so the evaluation's
- * relative error is <= 2 2^-89.5 + 2^-100 (1 + ...) <= 2^-88.4:
- * kTanErr = 2^-84 (margin 2^4.4). The reduction error propagates through tan' = 1 + tan^2:
- * for k even |tan| <= 1 + 2^-27 on r's range, so factor 2 + 2^-25
+ * relative error is <= 2 2^-89 + 2^-100 (1 + ...) <= 2^-87.9:
+ * kTanErr = 2^-84 (margin 2^3.9). The reduction error propagates through
+ * tan' = 1 + tan^2: for k even |tan| <= 1 + 2^-27 on r's range, so factor 2 + 2^-25
  * (2.125 used); for k odd the fast path requires eps_r <= 2^-30 |rh| (so
  * that 1/sin^2 varies by less than 2^-27 over the interval) and multiplies
  * eps_r by 1.125 (1 + hi^2) >= (1 + cot^2 r)(1 + 2^-27).
@@ -111,7 +119,6 @@ namespace krevlin {
 namespace detail {
 
 namespace {
-
 
 // The constants below are printed by tests/crmath/gen_cr_trig_table.cpp.
 // pi/2 = P1 + P2 + P3 + P4 + 7.4e-49
@@ -368,6 +375,14 @@ inline DD dd_mul(const DD &a, const DD &b) noexcept
 
 inline DD dd_neg(const DD &a) noexcept { return {-a.hi, -a.lo}; }
 
+// x + b, unnormalised (within 2^-104 of the larger operand).
+inline DD add_double(const DD &x, double b) noexcept
+{
+    DD s = two_sum(x.hi, b);
+    s.lo += x.lo;
+    return s;
+}
+
 // n / d for double-doubles (relative error below 2^-100).
 inline DD dd_div(const DD &n, const DD &d) noexcept
 {
@@ -378,7 +393,7 @@ inline DD dd_div(const DD &n, const DD &d) noexcept
 }
 
 // sin r and cos r (whichever are asked for) of the reduced argument, each
-// with a relative error below 2^-89.5.
+// with a relative error below 2^-89.
 template <bool WantSin, bool WantCos>
 inline void sincos_reduced(DD r, DD *sr, DD *cr) noexcept
 {
@@ -397,23 +412,15 @@ inline void sincos_reduced(DD r, DD *sr, DD *cr) noexcept
     const DD zz = two_prod(z.hi, z.hi, split(z.hi));
     const DD z2 = {zz.hi, zz.lo + 2.0 * z.hi * z.lo};
     const double w = z2.hi;
-    DD sz = {0.0, 0.0};
-    DD cz = {0.0, 0.0};
-    if (WantSin || i != 0) {
-        const double qs = w * (1.0 / 120.0 + w * (-1.0 / 5040.0 + w * (1.0 / 362880.0)));
-        DD bs = two_sum(kMinusSixth.hi, qs);
-        bs.lo += kMinusSixth.lo;
-        sz = dd_mul(z, dd_mul(z2, bs));
-    }
-    if (WantCos || i != 0) {
-        const double qc = w * (1.0 / 24.0 + w * (-1.0 / 720.0 + w * (1.0 / 40320.0)));
-        cz = dd_mul(z2, two_sum(-0.5, qc));
-    }
+    const double qs = w * (1.0 / 120.0 + w * (-1.0 / 5040.0 + w * (1.0 / 362880.0)));
+    const double qc = w * (1.0 / 24.0 + w * (-1.0 / 720.0 + w * (1.0 / 40320.0)));
     if (i == 0) {
-        if (WantSin) {
-            *sr = add(z, sz);
+        if (WantSin) { // z + z2 (-z/6 + z qs)
+            const DD in = add_double(dd_mul(z, kMinusSixth), z.hi * qs);
+            *sr = add(z, dd_mul(z2, in));
         }
-        if (WantCos) {
+        if (WantCos) { // 1 + z2 (-1/2 + qc)
+            const DD cz = dd_mul(z2, two_sum(-0.5, qc));
             DD c = two_sum(1.0, cz.hi);
             c.lo += cz.lo;
             *cr = c;
@@ -421,11 +428,16 @@ inline void sincos_reduced(DD r, DD *sr, DD *cr) noexcept
     } else {
         const DD &S = kSinCos[i][0];
         const DD &C = kSinCos[i][1];
-        if (WantSin) {
-            *sr = add(S, add(dd_mul(C, z), add(dd_mul(S, cz), dd_mul(C, sz))));
+        if (WantSin) { // S + C z + z2 (-S/2 - C z/6 + S qc + C z qs)
+            const DD cz = dd_mul(C, z);
+            const DD in = add_double(add({-0.5 * S.hi, -0.5 * S.lo}, dd_mul(cz, kMinusSixth)), S.hi * qc + cz.hi * qs);
+            *sr = add(S, add(cz, dd_mul(z2, in)));
         }
-        if (WantCos) {
-            *cr = add(C, add(dd_neg(dd_mul(S, z)), add(dd_mul(C, cz), dd_neg(dd_mul(S, sz)))));
+        if (WantCos) { // C - S z + z2 (-C/2 + S z/6 + C qc - S z qs)
+            const DD sz = dd_mul(S, z);
+            const DD in =
+                add_double(add({-0.5 * C.hi, -0.5 * C.lo}, dd_neg(dd_mul(sz, kMinusSixth))), C.hi * qc - sz.hi * qs);
+            *cr = add(C, add(dd_neg(sz), dd_mul(z2, in)));
         }
     }
     if (neg && WantSin) {

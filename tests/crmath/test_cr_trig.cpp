@@ -298,6 +298,7 @@ Observed observe(const Trig &t, const std::vector<double> &xs, std::size_t begin
         o.rel = std::max(o.rel, std::fabs(mpfr_get_d(d, MPFR_RNDU)));
     }
     mpfr_clears(v, d, static_cast<mpfr_ptr>(nullptr));
+    mpfr_free_cache(); // this thread's constants, lost when it ends
     return o;
 }
 
