@@ -17,6 +17,18 @@
  *   circleopt Orvik_common_fit_circle_opt on 360 points with outliers
  *   stat_*    the typed statistics over 65536 samples
  *
+ * The machine's limits, measured in the same run (bench/compare.py relates
+ * each path to them):
+ *
+ *   addchain/floor  one dependent double addition per element, in index
+ *                   order (the latency of a specified-order sum), N elements
+ *   memread/floor   N bytes read by the widest vector loads the processor
+ *                   has (AVX-512, AVX2 or 64-bit words), ORed together
+ *   memcopy/floor   the C library's memcpy of N bytes
+ *
+ * (The sqrt and atan floor with the library's own correctly rounded atan is a
+ * case of krevlin_bench_variants, which links the library's objects.)
+ *
  * References measured here: "floor" (one sqrt and one atan per sample, alone,
  * on the road's own values), "plain" (the FIR as the plain loop, one output
  * at a time: krevref::fir_forward of tests/support/reference.h, compiled for
@@ -43,6 +55,9 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 #include <random>
 #include <vector>
 
@@ -177,6 +192,111 @@ BENCHMARK(demod_krevlin)->Name("cmp/demod/krevlin")->Arg(kN);
 BENCHMARK(iq2ap_krevlin)->Name("cmp/iq2ap/krevlin")->Arg(kN);
 BENCHMARK(road_floor)->Name("cmp/iq2ap/floor")->Arg(kN);
 BENCHMARK(avg_krevlin)->Name("cmp/avg/krevlin")->Arg(kN);
+
+// ---------------------------------------------------------------------------
+// The machine's limits.
+
+// A sum of n doubles in index order: each addition waits for the one before,
+// so its time is n additions' latency (no reordering: -ffp-contract=off and
+// no -ffast-math, as the library).
+void addchain_floor(benchmark::State &state)
+{
+    const std::size_t n = static_cast<std::size_t>(state.range(0));
+    const std::vector<double> x = krevbench::random_values(n, 9);
+    for (auto _ : state) {
+        double s = 0.0;
+        for (std::size_t i = 0; i < n; ++i) {
+            s = s + x[i];
+        }
+        benchmark::DoNotOptimize(s);
+    }
+    per_call(state, static_cast<long>(n));
+}
+
+// Streaming reads of n bytes (n a multiple of 256): every byte loaded once,
+// by the widest vectors the processor has, into four independent OR
+// accumulators, and nothing else.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((target("avx512f"))) unsigned long long read_avx512(const unsigned char *p, std::size_t n)
+{
+    __m512i a0 = _mm512_setzero_si512(), a1 = a0, a2 = a0, a3 = a0;
+    for (std::size_t i = 0; i < n; i += 256) {
+        a0 = _mm512_or_si512(a0, _mm512_loadu_si512(p + i));
+        a1 = _mm512_or_si512(a1, _mm512_loadu_si512(p + i + 64));
+        a2 = _mm512_or_si512(a2, _mm512_loadu_si512(p + i + 128));
+        a3 = _mm512_or_si512(a3, _mm512_loadu_si512(p + i + 192));
+    }
+    unsigned long long w[8];
+    _mm512_storeu_si512(w, _mm512_or_si512(_mm512_or_si512(a0, a1), _mm512_or_si512(a2, a3)));
+    return w[0] | w[1] | w[2] | w[3] | w[4] | w[5] | w[6] | w[7];
+}
+
+__attribute__((target("avx2"))) unsigned long long read_avx2(const unsigned char *p, std::size_t n)
+{
+    __m256i a0 = _mm256_setzero_si256(), a1 = a0, a2 = a0, a3 = a0;
+    for (std::size_t i = 0; i < n; i += 128) {
+        a0 = _mm256_or_si256(a0, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i)));
+        a1 = _mm256_or_si256(a1, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i + 32)));
+        a2 = _mm256_or_si256(a2, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i + 64)));
+        a3 = _mm256_or_si256(a3, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i + 96)));
+    }
+    const __m256i a = _mm256_or_si256(_mm256_or_si256(a0, a1), _mm256_or_si256(a2, a3));
+    const __m128i h = _mm_or_si128(_mm256_castsi256_si128(a), _mm256_extracti128_si256(a, 1));
+    return static_cast<unsigned long long>(_mm_cvtsi128_si64(_mm_or_si128(h, _mm_unpackhi_epi64(h, h))));
+}
+#endif
+
+unsigned long long read_plain(const unsigned char *p, std::size_t n)
+{
+    unsigned long long a[4] = {0, 0, 0, 0};
+    for (std::size_t i = 0; i < n; i += 32) {
+        for (int k = 0; k < 4; ++k) {
+            unsigned long long w;
+            std::memcpy(&w, p + i + 8 * k, sizeof w);
+            a[k] |= w;
+        }
+    }
+    return a[0] | a[1] | a[2] | a[3];
+}
+
+void memread_floor(benchmark::State &state)
+{
+    const std::size_t n = static_cast<std::size_t>(state.range(0));
+    const std::vector<unsigned char> x(n, 0);
+    unsigned long long (*read)(const unsigned char *, std::size_t) = read_plain;
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    if (__builtin_cpu_supports("avx512f")) {
+        read = read_avx512;
+    } else if (__builtin_cpu_supports("avx2")) {
+        read = read_avx2;
+    }
+#endif
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(read(x.data(), n));
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+// A copy of n bytes (n read, n written) by the C library's memcpy.
+void memcopy_floor(benchmark::State &state)
+{
+    const std::size_t n = static_cast<std::size_t>(state.range(0));
+    const std::vector<unsigned char> x(n, 1);
+    std::vector<unsigned char> y(n, 0);
+    for (auto _ : state) {
+        std::memcpy(y.data(), x.data(), n);
+        benchmark::DoNotOptimize(y.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+// Bytes read: 64 KiB to 2 MiB (the first and second level caches and the
+// third, at the footprints of the cases above) and 64 MiB (main memory);
+// bytes copied: half as many, so that the copy's footprint is the same.
+BENCHMARK(addchain_floor)->Name("cmp/addchain/floor")->Arg(kN);
+BENCHMARK(memread_floor)->Name("cmp/memread/floor")->RangeMultiplier(2)->Range(1 << 16, 1 << 21)->Arg(1 << 26);
+BENCHMARK(memcopy_floor)->Name("cmp/memcopy/floor")->RangeMultiplier(2)->Range(1 << 15, 1 << 20)->Arg(1 << 25);
 
 // ---------------------------------------------------------------------------
 // The 32-tap derivative filter.

@@ -9,7 +9,18 @@ data, vectorised numpy implementations of the same computations, checks that
 every numpy reference computes what Krevlin computes (through the shared
 object, with ctypes), and prints the table: case, Krevlin's time, the
 reference's time and the ratio Krevlin / reference (below 1: Krevlin is
-faster), against the targets; then the cost against the size of the work.
+faster), against the targets; then each path against the limits of the
+machine it runs on (the sqrt+atan floor with the C library's atan and with
+the library's own, the add-chain floor of a sum in specified order, the
+memory bandwidth), all measured in the same run; then the cost against the
+size of the work.
+
+The numpy side runs in a child process whose C library allocator keeps large
+blocks on the heap (MALLOC_MMAP_THRESHOLD_ and MALLOC_TRIM_THRESHOLD_ raised
+to 2^30), so numpy's temporaries reuse memory already mapped instead of
+faulting fresh pages in on every call: the ratios compare computation, not
+the kernel's page faults. A benchmark case that is absent (a build without
+LAPACKE, an older benchmark program) shows as n/a.
 
     /usr/bin/python3 bench/compare.py [--build DIR] [--cpu N] [--markdown]
 
@@ -22,6 +33,7 @@ import json
 import math
 import os
 import platform
+import resource
 import subprocess
 import sys
 import timeit
@@ -273,65 +285,109 @@ def check_references(lib):
 # ---------------------------------------------------------------------------
 # Timing.
 
-def best_time(fn, repetitions, min_time):
-    """Seconds per call: the best of `repetitions` runs of at least min_time."""
+# The numpy side's allocator: blocks up to 1 GiB from the heap, which is not
+# trimmed below 1 GiB of free space, so that temporaries are reused.
+HEAP_ENV = {'MALLOC_MMAP_THRESHOLD_': str(1 << 30), 'MALLOC_TRIM_THRESHOLD_': str(1 << 30)}
+FAULTS = {}
+
+
+def best_time(fn, repetitions, min_time, key=None):
+    """Seconds per call: the best of `repetitions` runs of at least min_time.
+    With a key, the minor page faults per call of the timed runs go to FAULTS."""
     timer = timeit.Timer(fn)
     number = 1
     while timer.timeit(number) < min_time:
         number *= 2
-    return min(timer.repeat(repetitions, number)) / number
+    before = resource.getrusage(resource.RUSAGE_SELF).ru_minflt
+    best = min(timer.repeat(repetitions, number)) / number
+    if key is not None:
+        FAULTS[key] = (resource.getrusage(resource.RUSAGE_SELF).ru_minflt - before) / (repetitions * number)
+    return best
 
 
 def numpy_times(repetitions, min_time):
     t = {}
+
+    def timed(key, fn):
+        t[key] = best_time(fn, repetitions, min_time, key)
+
     raw = acquisition()
     for n in (1024, 2048, 4096, 8192, 16384, 32768, 65536):
         r = raw[:n].copy()
-        t[('road', n)] = best_time(lambda: np_road(r), repetitions, min_time)
+        timed(('road', n), lambda: np_road(r))
     I, Q = np_demod(raw)
-    t[('demod', N)] = best_time(lambda: np_demod(raw), repetitions, min_time)
-    t[('iq2ap', N)] = best_time(lambda: np_iq2ap(I, Q), repetitions, min_time)
-    t[('avg', N)] = best_time(lambda: np_window(I, Q, 0, N), repetitions, min_time)
+    timed(('demod', N), lambda: np_demod(raw))
+    timed(('iq2ap', N), lambda: np_iq2ap(I, Q))
+    timed(('avg', N), lambda: np_window(I, Q, 0, N))
     x = np.random.default_rng(3).uniform(-1.0, 1.0, N)
     for n in (1024, 2048, 4096, 8192, 16384, 32768, 65536):
         xs = x[:n].copy()
-        t[('fir32', n)] = best_time(lambda: np_fir(xs), repetitions, min_time)
+        timed(('fir32', n), lambda: np_fir(xs))
     for kind in ('avg', 'max', 'min', 'max_abs', 'std', 'rms'):
         f = np_stats(kind)
-        t[('stat_%s_short' % kind, N)] = best_time(lambda: f(raw), repetitions, min_time)
-        t[('stat_%s_double' % kind, N)] = best_time(lambda: f(x), repetitions, min_time)
+        timed(('stat_%s_short' % kind, N), lambda: f(raw))
+        timed(('stat_%s_double' % kind, N), lambda: f(x))
     for n in (4, 6, 8, 16, 32, 64, 128):
         rng = np.random.default_rng(n)
         a = np.asfortranarray(rng.uniform(-1, 1, (n, n)))
         b = rng.uniform(-1, 1, n)
-        t[('solve', n)] = best_time(lambda: np.linalg.solve(a, b), repetitions, min_time)
+        timed(('solve', n), lambda: np.linalg.solve(a, b))
     inI, inQ, outI, outQ = calibration_points()
     A = np.zeros((720, 6))
     A[0::2, 0], A[0::2, 1], A[0::2, 4] = inI, inQ, 1.0
     A[1::2, 2], A[1::2, 3], A[1::2, 5] = inI, inQ, 1.0
     bb = np.empty(720)
     bb[0::2], bb[1::2] = outI, outQ
-    t[('lstsq', 720)] = best_time(lambda: np.linalg.lstsq(A, bb, rcond=None), repetitions, min_time)
-    t[('calib', 360)] = best_time(lambda: np_calib(inI, inQ, outI, outQ), repetitions, min_time)
+    timed(('lstsq', 720), lambda: np.linalg.lstsq(A, bb, rcond=None))
+    timed(('calib', 360), lambda: np_calib(inI, inQ, outI, outQ))
     cx, cy = circle_points(False)
-    t[('circle', 360)] = best_time(lambda: np_circle(cx, cy), repetitions, min_time)
+    timed(('circle', 360), lambda: np_circle(cx, cy))
     ox, oy = circle_points(True)
-    t[('circleopt', 360)] = best_time(lambda: np_circle_opt(ox, oy), repetitions, min_time)
+    timed(('circleopt', 360), lambda: np_circle_opt(ox, oy))
     return t
 
 
-def bench_times(bench, repetitions, min_time, cpu):
+def numpy_times_in_child(repetitions, min_time, cpu):
+    """numpy_times() in a child process with HEAP_ENV: its times and the minor
+    page faults per call of each case."""
+    cmd = [sys.executable, os.path.abspath(__file__), '--numpy-child',
+           '--repetitions', str(repetitions), '--min-time', repr(min_time)]
+    if cpu is not None:
+        cmd += ['--cpu', str(cpu)]
+    env = dict(os.environ, **HEAP_ENV)
+    out = json.loads(subprocess.run(cmd, check=True, stdout=subprocess.PIPE, env=env, text=True).stdout)
+    times = {(c, n): v for c, n, v in out['times']}
+    faults = {(c, n): v for c, n, v in out['faults']}
+    return times, faults
+
+
+def numpy_child(repetitions, min_time):
+    t = numpy_times(repetitions, min_time)
+    json.dump({'times': [[c, n, v] for (c, n), v in t.items()],
+               'faults': [[c, n, v] for (c, n), v in FAULTS.items()]}, sys.stdout)
+    return 0
+
+
+def bench_times(bench, repetitions, min_time, cpu, t=None):
+    """Times of the cmp/ cases of one benchmark program (none if it is not
+    there), added to t: (case, implementation, size) -> seconds per call."""
+    t = {} if t is None else t
+    if not os.path.exists(bench):
+        print('note: %s not built, its cases show as n/a' % bench)
+        return t
     cmd = [bench, '--benchmark_filter=^cmp/', '--benchmark_format=json',
            '--benchmark_min_time=%g' % min_time, '--benchmark_repetitions=%d' % repetitions]
     if cpu is not None:
         cmd = ['taskset', '-c', str(cpu)] + cmd
     out = subprocess.run(cmd, check=True, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
     scale = {'ns': 1e-9, 'us': 1e-6, 'ms': 1e-3, 's': 1.0}
-    t = {}
     for b in json.loads(out)['benchmarks']:
         if b.get('run_type') != 'iteration':
             continue
-        _, case, impl, size = b['run_name'].split('/')
+        parts = b['run_name'].split('/')
+        if len(parts) != 4:
+            continue
+        _, case, impl, size = parts
         key = (case, impl, int(size))
         v = b['real_time'] * scale[b['time_unit']]
         t[key] = min(t.get(key, v), v)
@@ -371,17 +427,108 @@ CASE_NAMES = {
 
 def fmt_time(s):
     if s is None:
-        return '-'
+        return 'n/a'
     for unit, f in (('s', 1.0), ('ms', 1e-3), ('us', 1e-6)):
         if s >= f:
             return '%.3g %s' % (s / f, unit)
     return '%.3g ns' % (s / 1e-9)
 
 
+def fmt_ratio(k, r):
+    return 'n/a' if k is None or not r else '%.3g' % (k / r)
+
+
 def lookup(kt, nt, case, impl, size):
     if impl == 'numpy':
         return nt.get((case, size))
     return kt.get((case, impl, size))
+
+# ---------------------------------------------------------------------------
+# The limits of the machine: what each path needs at least of the floor
+# measurements (krevlin_bench's cmp/addchain, cmp/memread and cmp/memcopy,
+# krevlin_bench's cmp/iq2ap/floor and krevlin_bench_variants'
+# cmp/iq2ap/cr_floor, all at 65536 samples).
+#
+# case: (sqrt+atan samples, dependent additions, bytes read, bytes written);
+# None where the limit does not bind the path.
+LIMITS = {
+    'road': (N, N, 10 * N, 20 * N),   # demod 2 -> 4, IQ2AP 4 -> 16, window 4 bytes a sample
+    'demod': (None, N, 2 * N, 4 * N),  # one addition a sample (I and Q side by side)
+    'iq2ap': (N, None, 4 * N, 16 * N),
+    'avg': (None, None, 4 * N, 0),
+    'fir32': (None, None, 8 * N, 8 * N),
+}
+for _k in ('avg', 'max', 'min', 'max_abs', 'std', 'rms'):
+    LIMITS['stat_%s_short' % _k] = (None, None, 2 * N, 0)
+    LIMITS['stat_%s_double' % _k] = (None, {'avg': N, 'std': 2 * N, 'rms': N}.get(_k), 8 * N, 0)
+LIMITS['stat_std_double'] = (None, 2 * N, 16 * N, 0)  # the mean, then the squared deviations
+
+
+def memory_floor(kt, read, written):
+    """Seconds to read `read` bytes and write `written` from the level of the
+    memory hierarchy that holds them: min(read, written) bytes at the copy
+    rate, the rest at the read rate (reads) or the copy rate (writes), both
+    measured with a footprint of at least read + written bytes (the smallest
+    measured; the largest when none is as large). None without measurements."""
+    sizes = sorted(n for c, i, n in kt if (c, i) == ('memread', 'floor') and ('memcopy', 'floor', n // 2) in kt)
+    if not sizes:
+        return None, None
+    fit = [n for n in sizes if n >= read + written]
+    size = fit[0] if fit else sizes[-1]
+    read_rate = size / kt[('memread', 'floor', size)]
+    copy_rate = (size // 2) / kt[('memcopy', 'floor', size // 2)]
+    both = min(read, written)
+    return both / copy_rate + (read - both) / read_rate + (written - both) / copy_rate, size
+
+
+def fmt_bytes(n):
+    for unit, f in (('MiB', 1 << 20), ('KiB', 1 << 10)):
+        if n >= f:
+            return '%g %s' % (n / f, unit)
+    return '%d B' % n
+
+
+def limits_table(kt, markdown):
+    per_atan = kt.get(('iq2ap', 'floor', N))
+    per_cr = kt.get(('iq2ap', 'cr_floor', N))
+    per_add = kt.get(('addchain', 'floor', N))
+    rows = []
+    for case in ('road', 'demod', 'iq2ap', 'avg', 'fir32') + tuple(
+            'stat_%s_%s' % (k, e) for e in ('short', 'double') for k in ('avg', 'max', 'min', 'max_abs', 'std', 'rms')):
+        samples, adds, read, written = LIMITS[case]
+        k = kt.get((case, 'krevlin', N))
+        row = [CASE_NAMES.get(case, case), N, fmt_time(k)]
+        for per in (per_atan, per_cr):
+            if samples is None:
+                row += ['-', '-']
+            else:
+                f = per * samples / N if per else None
+                row += [fmt_time(f), fmt_ratio(k, f)]
+        if adds is None:
+            row += ['-', '-']
+        else:
+            f = per_add * adds / N if per_add else None
+            row += [fmt_time(f), fmt_ratio(k, f)]
+        f, size = memory_floor(kt, read, written)
+        row += ['%s (%s r, %s w)' % (fmt_time(f), fmt_bytes(read), fmt_bytes(written)), fmt_ratio(k, f)]
+        rows.append(tuple(row))
+    return table(rows, ('case', 'size', 'Krevlin', 'sqrt+atan (C library)', 'ratio', 'sqrt+cr_atan (Krevlin)',
+                        'ratio', 'add chain', 'ratio', 'memory', 'ratio'), markdown)
+
+
+def limits_measured(kt, markdown):
+    rows = []
+    for name, key in (('sqrt+atan, C library, per sample', ('iq2ap', 'floor', N)),
+                      ('sqrt+cr_atan, Krevlin, per sample', ('iq2ap', 'cr_floor', N)),
+                      ('dependent double addition', ('addchain', 'floor', N))):
+        v = kt.get(key)
+        rows.append((name, 'n/a' if v is None else '%.3g ns' % (v / N / 1e-9)))
+    for c, i, n in sorted(k for k in kt if k[:2] in (('memread', 'floor'), ('memcopy', 'floor'))):
+        what = 'streaming read of %s' % fmt_bytes(n) if c == 'memread' else 'copy of %s' % fmt_bytes(n)
+        rows.append((what, '%.3g GB/s' % (n / kt[(c, i, n)] / 1e9)))
+    if not any(k[:2] == ('memread', 'floor') for k in kt):
+        rows.append(('streaming read, copy', 'n/a'))
+    return table(rows, ('limit', 'measured'), markdown)
 
 
 def table(rows, header, markdown):
@@ -401,13 +548,22 @@ def table(rows, header, markdown):
 
 
 def machine():
+    """The processor's model name (with its family and model, and the widest
+    vector extension it has) and the number of processors."""
     model, cores = platform.processor() or '?', os.cpu_count()
+    info = {}
     try:
         for line in subprocess.run(['lscpu'], stdout=subprocess.PIPE, text=True).stdout.splitlines():
-            if line.startswith('Model name:'):
-                model = line.split(':', 1)[1].strip()
+            key, _, value = line.partition(':')
+            info[key.strip()] = value.strip()
     except OSError:
         pass
+    model = info.get('Model name', model)
+    if 'CPU family' in info:
+        model += ' (family %s, model %s)' % (info['CPU family'], info.get('Model', '?'))
+    flags = info.get('Flags', '').split()
+    if flags:
+        model += ', ' + ('AVX-512' if 'avx512f' in flags else 'AVX2' if 'avx2' in flags else 'no AVX2')
     return model, cores
 
 
@@ -419,15 +575,26 @@ def main():
     ap.add_argument('--repetitions', type=int, default=5)
     ap.add_argument('--min-time', type=float, default=0.1, help='seconds per timing run')
     ap.add_argument('--markdown', action='store_true', help='print the tables as Markdown')
-    ap.add_argument('--no-build', action='store_true', help='do not build the benchmark program')
+    ap.add_argument('--no-build', action='store_true', help='do not build the benchmark programs')
+    ap.add_argument('--numpy-child', action='store_true', help=argparse.SUPPRESS)
     args = ap.parse_args()
+
+    if args.numpy_child:
+        if args.cpu is not None:
+            os.sched_setaffinity(0, {args.cpu})
+        return numpy_child(args.repetitions, args.min_time)
 
     if not args.no_build:
         if not os.path.exists(os.path.join(args.build, 'CMakeCache.txt')):
             subprocess.run(['cmake', '--preset', 'default'], cwd=ROOT, check=True, stdout=subprocess.DEVNULL)
         subprocess.run(['cmake', '--build', args.build, '--target', 'krevlin_bench', 'Krevlin'],
                        check=True, stdout=subprocess.DEVNULL)
+        # The variants' program holds the floor with the library's own atan;
+        # without it that column shows n/a.
+        subprocess.run(['cmake', '--build', args.build, '--target', 'krevlin_bench_variants'],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     bench = os.path.join(args.build, 'bench', 'krevlin_bench')
+    variants = os.path.join(args.build, 'bench', 'krevlin_bench_variants')
     lib = ctypes.CDLL(os.path.join(args.build, 'libKrevlin.so'))
     if args.cpu is not None:
         os.sched_setaffinity(0, {args.cpu})
@@ -439,36 +606,44 @@ def main():
         print('check: %-64s %s%s' % (name, 'ok' if ok else 'DIFFERS', ('  (' + detail + ')') if detail else ''))
 
     kt = bench_times(bench, args.repetitions, args.min_time, args.cpu)
-    nt = numpy_times(args.repetitions, args.min_time)
+    bench_times(variants, args.repetitions, args.min_time, args.cpu, kt)
+    nt, faults = numpy_times_in_child(args.repetitions, args.min_time, args.cpu)
+    print('numpy: run with %s (temporaries from the heap, reused: no page faults of fresh '
+          'memory in its times); minor page faults per call: at most %.3g'
+          % (' '.join('%s=%s' % kv for kv in sorted(HEAP_ENV.items())), max(faults.values(), default=0.0)))
 
     rows = []
     missed = 0
     for case, size, ref, target in ROWS:
         k = lookup(kt, nt, case, 'krevlin', size)
         r = lookup(kt, nt, case, ref, size)
-        if k is None or r is None:
-            continue
-        ratio = k / r
         verdict = ''
         if target is not None:
-            verdict = ('<= %.3g: ' % target) + ('met' if ratio <= target else 'MISSED')
-            missed += ratio > target
+            if k is None or r is None:
+                verdict = '<= %.3g: n/a' % target
+            else:
+                verdict = ('<= %.3g: ' % target) + ('met' if k / r <= target else 'MISSED')
+                missed += k / r > target
         rows.append((CASE_NAMES.get(case, case), size, fmt_time(k), REFERENCE_NAMES[ref], fmt_time(r),
-                     '%.3g' % ratio, verdict))
+                     fmt_ratio(k, r), verdict))
     print()
     print(table(rows, ('case', 'size', 'Krevlin', 'reference', 'ref. time', 'Krevlin/ref', 'target'),
                 args.markdown))
+
+    print('\nagainst the limits of this machine (ratio: Krevlin / limit; about 1 is at the limit, '
+          'within the noise of a shared machine)')
+    print(limits_table(kt, args.markdown))
+    print('\nthe limits measured')
+    print(limits_measured(kt, args.markdown))
 
     def scaling(case, refs, sizes, unit):
         out = []
         for n in sizes:
             k = lookup(kt, nt, case, 'krevlin', n)
-            if k is None:
-                continue
-            row = [n, fmt_time(k), '%.3g' % (k / n / unit)]
+            row = [n, fmt_time(k), 'n/a' if k is None else '%.3g' % (k / n / unit)]
             for ref in refs:
                 r = lookup(kt, nt, case, ref, n)
-                row += [fmt_time(r), '%.3g' % (k / r) if r else '-']
+                row += [fmt_time(r), fmt_ratio(k, r)]
             out.append(tuple(row))
         header = ['N', 'Krevlin', 'Krevlin per ' + ('sample (ns)' if unit == 1e-9 else 'n^3 (ns)')]
         for ref in refs:
@@ -484,10 +659,10 @@ def main():
     out = []
     for n in (4, 6, 8, 16, 32, 64, 128):
         k = lookup(kt, nt, 'solve', 'krevlin', n)
-        row = [n, fmt_time(k), '%.3g' % (k / n ** 3 / 1e-9)]
+        row = [n, fmt_time(k), 'n/a' if k is None else '%.3g' % (k / n ** 3 / 1e-9)]
         for ref in ('dgesv', 'numpy'):
             r = lookup(kt, nt, 'solve', ref, n)
-            row += [fmt_time(r), '%.3g' % (k / r) if r else '-']
+            row += [fmt_time(r), fmt_ratio(k, r)]
         out.append(tuple(row))
     print(table(out, ('n', 'Krevlin', 'Krevlin per n^3 (ns)', 'LAPACKE dgesv', 'ratio', 'numpy', 'ratio'),
                 args.markdown))

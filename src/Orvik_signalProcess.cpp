@@ -104,10 +104,11 @@ std::int16_t window_mean(const std::int16_t *data, const Window &w) noexcept
 
 // ---------------------------------------------------------------------------
 // Windowed demodulation: the loop once for each instruction set of its table
-// (see detail/demod_kernel.inc and detail/demod_avx2.inc); all give the same
-// bits.
+// (see detail/demod_kernel.inc, detail/demod_avx2.inc and
+// detail/demod_avx512.inc); all give the same bits.
 #define KREVLIN_KERNEL "detail/demod_kernel.inc"
 #define KREVLIN_KERNEL_AVX2 "detail/demod_avx2.inc"
+#define KREVLIN_KERNEL_AVX512 "detail/demod_avx512.inc"
 #include "detail/kernel_variants.h"
 
 namespace {
@@ -118,6 +119,8 @@ constexpr krevlin::detail::Variant<krevlin::detail::DemodKernel> kDemodRows[] = 
 #if KREVLIN_X86_VARIANTS
     {krevlin::detail::Isa::avx2,
      {demod_avx2::demodulate<std::int16_t>, demod_avx2::demodulate<double>}},
+    {krevlin::detail::Isa::avx512,
+     {demod_avx512::demodulate<std::int16_t>, demod_avx512::demodulate<double>}},
 #endif
 };
 static_assert(krevlin::detail::rows_in_order(kDemodRows), "the baseline first, then wider sets");

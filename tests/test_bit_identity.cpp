@@ -437,7 +437,7 @@ TEST(BitIdentity, WindowedDemodulatorEveryVariantAndLength)
     }
 }
 
-TEST(BitIdentity, WindowedDemodulatorExportedOnCarrierAndFullScale)
+TEST(BitIdentity, WindowedDemodulatorEveryVariantOnCarrierAndFullScale)
 {
     // A carrier near full scale (in range while the window fills) and
     // full-scale noise (differences out of range become -32768).
@@ -448,7 +448,25 @@ TEST(BitIdentity, WindowedDemodulatorExportedOnCarrierAndFullScale)
     }
     const std::vector<std::int16_t> &carrier = carrierSamples;
     const auto noise = random_shorts(65536, 12);
-    for (const auto *raw : {&carrier, &noise}) {
+    // Full scale in step with the I coefficients' signs, its amplitude swept
+    // from -32767 to 32767: the I differences cross -32769 and 32768 (about
+    // 1.3 counts a sample) and leave the range on both sides.
+    std::vector<std::int16_t> sweepSamples(65536);
+    for (int n = 0; n < 65536; ++n) {
+        const double a = 32767.0 * (2.0 * n / 65535.0 - 1.0);
+        const double c = std::cos(static_cast<double>((3 + n) % 14) * 3.0 * kPi / 7.0);
+        sweepSamples[static_cast<std::size_t>(n)] =
+            static_cast<std::int16_t>(std::lround(c < 0.0 ? -a : a));
+    }
+    const std::vector<std::int16_t> &sweep = sweepSamples;
+    {
+        std::vector<double> dI(65536);
+        std::vector<double> dQ(65536);
+        plain_demod(sweep.data(), 65536, 3, nullptr, nullptr, dI.data(), dQ.data());
+        ASSERT_LT(*std::min_element(dI.begin(), dI.end()), -32769.0);
+        ASSERT_GE(*std::max_element(dI.begin(), dI.end()), 32768.0);
+    }
+    for (const auto *raw : {&carrier, &noise, &sweep}) {
         for (int n : {1, 13, 14, 56, 57, 1000, 65536}) {
             std::vector<std::int16_t> wantI(static_cast<std::size_t>(n) + 3, -5);
             std::vector<std::int16_t> wantQ(wantI);
@@ -458,6 +476,14 @@ TEST(BitIdentity, WindowedDemodulatorExportedOnCarrierAndFullScale)
             ASSERT_EQ(ORVIK_rfDemod(raw->data(), n, 3, gotI.data(), gotQ.data()), 0);
             ASSERT_EQ(gotI, wantI) << n;
             ASSERT_EQ(gotQ, wantQ) << n;
+            // Every row's conversion of the out-of-range differences.
+            for (const auto *row : runnable(krevlin::detail::kDemodVariants)) {
+                std::vector<std::int16_t> rowI(wantI.size(), -5);
+                std::vector<std::int16_t> rowQ(rowI);
+                krevlin::detail::rf_demod(row->entry, raw->data(), n, 3, rowI.data(), rowQ.data());
+                ASSERT_EQ(rowI, wantI) << isa_name(row->isa) << " n=" << n;
+                ASSERT_EQ(rowQ, wantQ) << isa_name(row->isa) << " n=" << n;
+            }
         }
     }
     std::int16_t outI[2] = {9, 9};

@@ -5,20 +5,27 @@
  * nanoseconds per output, the demodulator and the amplitude/phase loop in
  * nanoseconds per sample, the normal equations' matrix of the calibration
  * (720 x 6, from 360 points) in microseconds per call, the integer loops of
- * the 16-bit statistics in nanoseconds per sample. The rows come from the tables themselves
+ * the 16-bit statistics in nanoseconds per sample; and, for bench/compare.py,
+ * cmp/iq2ap/cr_floor: one sqrt and one call of the library's own correctly
+ * rounded atan per sample (the floor of the amplitude/phase conversion, as
+ * cmp/iq2ap/floor of krevlin_bench is with the C library's atan). The rows come from the tables themselves
  * (detail/cpu_dispatch.h), so a new row appears here without an edit. The
  * exported functions run the row named "picked" in the output.
  *
  *   build/default/bench/krevlin_bench_variants --benchmark_filter=fir
  */
+#include "../bench_support.h"
+#include "detail/cr_math.h"
 #include "detail/fir_kernels.h"
 #include "detail/gram_kernels.h"
 #include "detail/short_stats_kernels.h"
 #include "detail/signal_kernels.h"
 #include "MATH_matrix_computation.h"
+#include "Orvik_signalProcess.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -187,6 +194,37 @@ void demod_iq_scalar(benchmark::State &state)
     });
 }
 
+// sqrt and the library's atan of the road's own values (I^2 + Q^2 and Q / I
+// of the demodulated 3/14 carrier of krevlin_bench), into two arrays of
+// doubles as the amplitude/phase conversion writes them.
+void cr_atan_floor(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    std::vector<std::int16_t> raw(static_cast<std::size_t>(n));
+    krevbench::carrier_3_14(raw.data(), n);
+    std::vector<std::int16_t> I(raw.size());
+    std::vector<std::int16_t> Q(raw.size());
+    ORVIK_rfDemod(raw.data(), n, 5, I.data(), Q.data());
+    std::vector<double> u(raw.size());
+    std::vector<double> v(raw.size());
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        const double x = I[i];
+        const double y = Q[i];
+        u[i] = x * x + y * y;
+        v[i] = x != 0.0 ? y / x : 0.0;
+    }
+    std::vector<double> amp(raw.size());
+    std::vector<double> pha(raw.size());
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < u.size(); ++i) {
+            amp[i] = std::sqrt(u[i]);
+            pha[i] = krevlin::detail::cr_atan(v[i]);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
 // The 16-bit statistics' loops over n samples, ns per sample: fn(row, data, n)
 // runs one of them.
 template <class Fn> auto short_stats(Fn fn)
@@ -282,6 +320,7 @@ int main(int argc, char **argv)
     }
     register_rows("demod", krevlin::detail::kDemodVariants, 65536, demod);
     register_rows("iq2ap", krevlin::detail::kIq2apVariants, 65536, iq2ap);
+    benchmark::RegisterBenchmark("cmp/iq2ap/cr_floor", cr_atan_floor)->Arg(65536);
     benchmark::RegisterBenchmark("demod_iq/memory_floor", demod_iq_memory_floor)->Arg(65536);
     benchmark::RegisterBenchmark("demod_iq/scalar_by_phase", demod_iq_scalar)->Arg(65536);
     register_rows("demod_iq", krevlin::detail::kDemodIqVariants, 65536, demod_iq);
