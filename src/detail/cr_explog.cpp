@@ -39,7 +39,10 @@
  *  threshold: a rounded hi of at least 1 times 2^1024 is infinity, as IEEE
  *  overflow after rounding is). Results below 2^-1021 are rounded on the
  *  grid of 2^-1074 by the same interval argument (settle_tiny). exp(x) with
- *  x != 0 is transcendental, never a midpoint.
+ *  x != 0 is transcendental, never a midpoint. For 2^-54 <= |x| < 2^-30 a
+ *  shorter evaluation (exp_near_zero) replaces it and decides on its
+ *  unrounded pieces: there arguments of few bits put 1 + x + x^2/2 on a
+ *  midpoint, with exp(x) only x^3/6 away.
  *
  * log. x = 2^e m, m in [1, 2) (a subnormal x scaled by 2^54 first), i the
  * top 8 bits of m's fraction; for m >= 1 + 106/256 (about sqrt 2), m/2 and
@@ -66,6 +69,8 @@
  *  and the table unused), and >= 0.34 |e| for e != 0: total below 2^-98
  *  relative; the rounding test uses 2^-94 |hi|. log(x) for x != 1 is
  *  transcendental, never a midpoint; log(1) = +0 is returned directly.
+ *  Within 2^-30 of 1, log_near_one replaces it, for the same reason and in
+ *  the same way as exp near 0 (t - t^2/2 on a midpoint, t^3/3 away).
  *
  * log10. log(x) as above (before its rounding) times 1/ln10 in double-double
  * (2^-106 relative; the product 2^-103.5): below 2^-97.5; the test uses
@@ -726,6 +731,80 @@ double hypot_subnormal(double a, double b) noexcept
     return double_of(q); // q < 2^53 units of 2^-1074
 }
 
+// The double nearest y = h + l + m1 + m2 + e, |e| <= err, where h + l is a
+// two-sum's exact result (|l| <= half an ulp of h, h normal and nonzero) and
+// |m1| + |m2| is far below an ulp of h: the value lies beyond the midpoint
+// above h when l + m - (half the gap above) exceeds its rounding errors and
+// err, and likewise below. That difference is formed without collapsing
+// l + m first (l - half is exact by Sterbenz when it matters, the two-sum
+// with m1 exact, two roundings bounded by 2^-52 of the magnitudes), so that
+// values a few units of 2^-106 h from a midpoint are still decided.
+bool settle_three(double h, double l, double m1, double m2, double err, double *res) noexcept
+{
+    const bool neg = h < 0.0;
+    if (neg) {
+        h = -h;
+        l = -l;
+        m1 = -m1;
+        m2 = -m2;
+    }
+    if (!(h >= 0x1p-1021 && h <= 0x1p1000)) {
+        return false;
+    }
+    const double up = double_of(bits_of(h) + 1);
+    const double dn = double_of(bits_of(h) - 1);
+    double side[2];
+    double tol[2];
+    const double halves[2] = {(up - h) * 0.5, -(h - dn) * 0.5};
+    for (int k = 0; k < 2; ++k) {
+        const DD v1 = two_sum(l - halves[k], m1);
+        const double w = v1.lo + m2;
+        side[k] = v1.hi + w;
+        tol[k] = err + 0x1p-52 * (std::fabs(side[k]) + std::fabs(v1.lo) + std::fabs(m2));
+    }
+    double r;
+    if (side[0] > tol[0]) {
+        r = up;
+    } else if (side[1] < -tol[1]) {
+        r = dn;
+    } else if (side[0] < -tol[0] && side[1] > tol[1]) {
+        r = h;
+    } else {
+        return false;
+    }
+    *res = neg ? -r : r;
+    return true;
+}
+
+// exp(x) for 2^-54 <= |x| < 2^-30: 1 + x exactly by two-sum, x^2/2 exactly
+// by Dekker's square, x^3/6 (1 + x/4) in double (relative error below 2^-51,
+// the remainder below x^5/120 < 2^-156): err = 2^-53.5 |x|^3 + 2^-150. The
+// general path's 2^-98 is too coarse here: arguments of few bits put
+// 1 + x + x^2/2 on a midpoint (x = 2^-53, 3 2^-53), exp(x) only x^3/6
+// away, so settle_three decides on the unrounded pieces.
+bool exp_near_zero(double x, double *res) noexcept
+{
+    const DD h = two_sum(1.0, x);
+    const DD sq = two_prod(x, x, split(x));
+    const double c = sq.hi * x * (1.0 / 6.0 + x * (1.0 / 24.0));
+    const double ax = std::fabs(x);
+    return settle_three(h.hi, h.lo, 0.5 * sq.hi, 0.5 * sq.lo + c, 0x1p-53 * (ax * ax * ax) + 0x1p-150, res);
+}
+
+// log(1 + t) for |t| < 2^-30 (t = x - 1 exact), for the same reason and in
+// the same way: t - t^2/2 exactly as a two-sum of t and half Dekker's
+// square's high part, the square's low part, and t^3/3 (1 - 3t/4 + 3t^2/5)
+// in double (relative error below 2^-51, remainder below t^6/6 < 2^-150 |t|):
+// err = 2^-52.5 |t|^3 + 2^-150 |t|.
+bool log_near_one(double t, double *res) noexcept
+{
+    const DD sq = two_prod(t, t, split(t));
+    const DD h = two_sum(t, -0.5 * sq.hi);
+    const double c = sq.hi * t * (1.0 / 3.0 - t * (0.25 - t * 0.2));
+    const double at = std::fabs(t);
+    return settle_three(h.hi, h.lo, -0.5 * sq.lo, c, 0x1p-52 * (at * at * at) + 0x1p-150 * at, res);
+}
+
 } // namespace
 
 ExplogApprox cr_exp_approx(double x) noexcept
@@ -795,6 +874,9 @@ bool cr_exp_fast(double x, double *res) noexcept
         *res = 1.0;
         return true;
     }
+    if (std::fabs(x) < 0x1p-30) {
+        return exp_near_zero(x, res);
+    }
     const ExplogApprox a = cr_exp_approx(x);
     if (a.scale < -1021) {
         return settle_tiny(a, res);
@@ -818,6 +900,9 @@ bool cr_log_fast(double x, double *res) noexcept
     if (x == 1.0) {
         *res = 0.0;
         return true;
+    }
+    if (x > 1.0 - 0x1p-30 && x < 1.0 + 0x1p-30) {
+        return log_near_one(x - 1.0, res);
     }
     const ExplogApprox a = cr_log_approx(x);
     return round_settled(a.hi, a.lo, a.err, res);
