@@ -12,34 +12,36 @@
  * Notation: u = 2^-53 (a double's relative rounding error); "relative"
  * errors are relative to the function's value.
  *
- * exp. x = n ln2/128 + r with n the integer nearest 128 x / ln2, so that
- * |r| <= ln2/256 (1 + 2^-40) < 2^-8.52 and exp(x) = 2^k 2^(i/128) exp(r),
- * n = 128 k + i, 0 <= i < 128.
- *  - Reduction: ln2/128 = C1 + C2 + C3 + d with C1 of 34 bits (n C1 is
- *    exact, |n| < 2^18), C2 and C3 of 53 bits, |d| < 2^-150. x - n C1 is
+ * exp. x = n ln2/2^18 + r with n the integer nearest 2^18 x / ln2, so that
+ * |r| <= ln2/2^19 (1 + 2^-30) < 2^-19.5 and exp(x) = 2^k 2^(i/2^18) exp(r),
+ * n = 2^18 k + i, 0 <= i < 2^18, 2^(i/2^18) the product of three tables of
+ * 64 entries (2^(j/64), 2^(j/4096), 2^(j/2^18)).
+ *  - Reduction: ln2/2^18 = C1 + C2 + C3 + d with C1 of 21 bits (n C1 is
+ *    exact, |n| < 2^28.1), C2 and C3 of 53 bits, |d| < 2^-153. x - n C1 is
  *    exact (Sterbenz: for n != 0, n C1 and x are within a factor 2), n C2 is
- *    exact (Dekker's product), n C3 carries an error below 2^-131; the low
- *    part's two additions below 2^-128. |r - (x - n ln2/128)| < 2^-126.
- *  - exp(rh), r = rh + rl renormalised (|rl| <= 2^-53 |rh|): Taylor's
- *    polynomial of degree 10; the remainder is below rh^11/11! < 2^-118.
- *    Degrees 10..6 in double (Horner; their sum is below 2^-60 and known to
- *    2^-49 of itself: below 2^-109), degrees 5..0 in double-double Horner
- *    steps (Dekker's product of the running sum by rh, exact two-sum with
- *    the coefficient, three roundings in the low part of at most 2^-105
- *    each; the steps before the last two are damped by |rh| < 2^-8.5): below
- *    2^-102.5 in all. The coefficients 1/3!, 1/4!, 1/5! in double-double
- *    (2^-106 of each term). exp(rh + rl) = exp(rh) (1 + rl) with error below
- *    rl^2 < 2^-122, rl exp(rh) added in double (2^-114).
- *  - 2^(i/128) from a table of double-doubles nearest the values (MPFR, 400
- *    bits): below 2^-106 relative. The product of two double-doubles: below
- *    2^-103.5.
- *  Total below 2^-101.5 relative; the rounding test uses 2^-98 |hi|.
+ *    exact (Dekker's product), n C3 and the low part's additions carry
+ *    errors below 2^-118: |r - (x - n ln2/2^18)| < 2^-117.
+ *  - exp(rh), r = rh + rl renormalised (|rl| <= 2^-53 |rh|):
+ *    1 + rh + rh^2/2 + rh^3 q(rh), q = 1/3! + rh/4! + rh^2/5! (the
+ *    remainder below rh^6/6! < 2^-126). rh^2 exact by Dekker's square;
+ *    c = rh^3 q in double, |c| < 2^-61, relative error below 5 u: 2^-111.
+ *    The four terms are added by exact two-sums; the low parts (each below
+ *    u) and rl exp(rh) are rounded into one double: four roundings below
+ *    2^-102.4. exp(rh + rl) = exp(rh) (1 + rl) to rl^2 < 2^-144.
+ *  - The three table entries, each the double-double nearest its value
+ *    (MPFR, 400 bits): 3 2^-106. Three products of double-doubles (Dekker's
+ *    product of the high parts, the two cross products rounded into the low
+ *    part, the product of the low parts dropped): 3 2^-102.8.
+ *  Total below 2^-100.4 relative; the rounding test uses 2^-97 |hi|.
  *  The scaling by 2^k is exact for normal results, so that the rounding of
  *  hi + lo at 53 bits is the rounding of exp(x) (also at the overflow
  *  threshold: a rounded hi of at least 1 times 2^1024 is infinity, as IEEE
  *  overflow after rounding is). Results below 2^-1021 are rounded on the
  *  grid of 2^-1074 by the same interval argument (settle_tiny). exp(x) with
- *  x != 0 is transcendental, never a midpoint.
+ *  x != 0 is transcendental, never a midpoint. For 2^-54 <= |x| < 2^-30 a
+ *  shorter evaluation (exp_near_zero) replaces it and decides on its
+ *  unrounded pieces: there arguments of few bits put 1 + x + x^2/2 on a
+ *  midpoint, with exp(x) only x^3/6 away.
  *
  * log. x = 2^e m, m in [1, 2) (a subnormal x scaled by 2^54 first), i the
  * top 8 bits of m's fraction; for m >= 1 + 106/256 (about sqrt 2), m/2 and
@@ -50,9 +52,13 @@
  * m r_i is exact as Dekker's product ph + pl, ph - 1 is exact (Sterbenz), and
  * t = th + tl exactly by two-sum.
  *  - log1p(th): th Q(th), Q of degree 12 (Taylor's series to degree 13;
- *    the remainder below 2^-107.8 |t|). Degrees 13..8 in double, 7..1 in
- *    double-double Horner steps as for exp (the coefficients 1/3, 1/5, 1/6,
- *    1/7 in double-double): below 2^-103 relative to |t|; log1p(th + tl) =
+ *    the remainder below 2^-107.8 |t|). Degrees 13..8 in double (their sum
+ *    below 2^-56 of Q, known to 2^-50 of itself), 7..1 in double-double
+ *    Horner steps (Dekker's product of the running sum by th, exact two-sum
+ *    with the coefficient, three roundings in the low part below 2^-105
+ *    each; the steps before the last two damped by |th| <= 2^-8; the
+ *    coefficients 1/3, 1/5, 1/6, 1/7 in double-double), the product by th
+ *    likewise: below 2^-103 relative to |t|; log1p(th + tl) =
  *    log1p(th) + tl/(1 + th) with error below tl^2 (2^-122 |t|), the quotient
  *    in double (2^-105 |t|). |log1p(t)| >= |t| (1 - 2^-9).
  *  - e ln2: ln2 = L1 + L2 + L3 (42, 53 and 53 bits, remainder below 2^-152):
@@ -66,6 +72,8 @@
  *  and the table unused), and >= 0.34 |e| for e != 0: total below 2^-98
  *  relative; the rounding test uses 2^-94 |hi|. log(x) for x != 1 is
  *  transcendental, never a midpoint; log(1) = +0 is returned directly.
+ *  Within 2^-30 of 1, log_near_one replaces it, for the same reason and in
+ *  the same way as exp near 0 (t - t^2/2 on a midpoint, t^3/3 away).
  *
  * log10. log(x) as above (before its rounding) times 1/ln10 in double-double
  * (2^-106 relative; the product 2^-103.5): below 2^-97.5; the test uses
@@ -106,136 +114,205 @@ struct Exp2Entry {
     double lo;
 };
 
-// 2^(i/128), the double-double nearest it.
-constexpr Exp2Entry kExp2[128] = {
+// 2^(j/64), 2^(j/4096) and 2^(j/262144), j = 0..63, the double-doubles
+// nearest them.
+constexpr Exp2Entry kExp2Coarse[64] = {
     {0x1p+0, 0x0p+0},
-    {0x1.0163da9fb3335p+0, 0x1.b61299ab8cdb7p-54},
     {0x1.02c9a3e778061p+0, -0x1.19083535b085dp-56},
-    {0x1.04315e86e7f85p+0, -0x1.0a31c1977c96ep-54},
     {0x1.059b0d3158574p+0, 0x1.d73e2a475b465p-55},
-    {0x1.0706b29ddf6dep+0, -0x1.c91dfe2b13c27p-55},
     {0x1.0874518759bc8p+0, 0x1.186be4bb284ffp-57},
-    {0x1.09e3ecac6f383p+0, 0x1.1487818316136p-54},
     {0x1.0b5586cf9890fp+0, 0x1.8a62e4adc610bp-54},
-    {0x1.0cc922b7247f7p+0, 0x1.01edc16e24f71p-54},
     {0x1.0e3ec32d3d1a2p+0, 0x1.03a1727c57b53p-59},
-    {0x1.0fb66affed31bp+0, -0x1.b9bedc44ebd7bp-57},
     {0x1.11301d0125b51p+0, -0x1.6c51039449b3ap-54},
-    {0x1.12abdc06c31ccp+0, -0x1.1b514b36ca5c7p-58},
     {0x1.1429aaea92dep+0, -0x1.32fbf9af1369ep-54},
-    {0x1.15a98c8a58e51p+0, 0x1.2406ab9eeab0ap-55},
     {0x1.172b83c7d517bp+0, -0x1.19041b9d78a76p-55},
-    {0x1.18af9388c8deap+0, -0x1.11023d1970f6cp-54},
     {0x1.1a35beb6fcb75p+0, 0x1.e5b4c7b4968e4p-55},
-    {0x1.1bbe084045cd4p+0, -0x1.95386352ef607p-54},
     {0x1.1d4873168b9aap+0, 0x1.e016e00a2643cp-54},
-    {0x1.1ed5022fcd91dp+0, -0x1.1df98027bb78cp-54},
     {0x1.2063b88628cd6p+0, 0x1.dc775814a8495p-55},
-    {0x1.21f49917ddc96p+0, 0x1.2a97e9494a5eep-55},
     {0x1.2387a6e756238p+0, 0x1.9b07eb6c70573p-54},
-    {0x1.251ce4fb2a63fp+0, 0x1.ac155bef4f4a4p-55},
     {0x1.26b4565e27cddp+0, 0x1.2bd339940e9d9p-55},
-    {0x1.284dfe1f56381p+0, -0x1.a4c3a8c3f0d7ep-54},
     {0x1.29e9df51fdee1p+0, 0x1.612e8afad1255p-55},
-    {0x1.2b87fd0dad99p+0, -0x1.10adcd6381aa4p-59},
     {0x1.2d285a6e4030bp+0, 0x1.0024754db41d5p-54},
-    {0x1.2ecafa93e2f56p+0, 0x1.1ca0f45d52383p-56},
     {0x1.306fe0a31b715p+0, 0x1.6f46ad23182e4p-55},
-    {0x1.32170fc4cd831p+0, 0x1.a9ce78e18047cp-55},
     {0x1.33c08b26416ffp+0, 0x1.32721843659a6p-54},
-    {0x1.356c55f929ff1p+0, -0x1.b5cee5c4e4628p-55},
     {0x1.371a7373aa9cbp+0, -0x1.63aeabf42eae2p-54},
-    {0x1.38cae6d05d866p+0, -0x1.e958d3c9904bdp-54},
     {0x1.3a7db34e59ff7p+0, -0x1.5e436d661f5e3p-56},
-    {0x1.3c32dc313a8e5p+0, -0x1.efff8375d29c3p-54},
     {0x1.3dea64c123422p+0, 0x1.ada0911f09ebcp-55},
-    {0x1.3fa4504ac801cp+0, -0x1.7d023f956f9f3p-54},
     {0x1.4160a21f72e2ap+0, -0x1.ef3691c309278p-58},
-    {0x1.431f5d950a897p+0, -0x1.1c7dde35f7999p-55},
     {0x1.44e086061892dp+0, 0x1.89b7a04ef80dp-59},
-    {0x1.46a41ed1d0057p+0, 0x1.c944bd1648a76p-54},
     {0x1.486a2b5c13cdp+0, 0x1.3c1a3b69062fp-56},
-    {0x1.4a32af0d7d3dep+0, 0x1.9cb62f3d1be56p-54},
     {0x1.4bfdad5362a27p+0, 0x1.d4397afec42e2p-56},
-    {0x1.4dcb299fddd0dp+0, 0x1.8ecdbbc6a7833p-54},
     {0x1.4f9b2769d2ca7p+0, -0x1.4b309d25957e3p-54},
-    {0x1.516daa2cf6642p+0, -0x1.f768569bd93efp-55},
     {0x1.5342b569d4f82p+0, -0x1.07abe1db13cadp-55},
-    {0x1.551a4ca5d920fp+0, -0x1.d689cefede59bp-55},
     {0x1.56f4736b527dap+0, 0x1.9bb2c011d93adp-54},
-    {0x1.58d12d497c7fdp+0, 0x1.295e15b9a1de8p-55},
     {0x1.5ab07dd485429p+0, 0x1.6324c054647adp-54},
-    {0x1.5c9268a5946b7p+0, 0x1.c4b1b816986a2p-60},
     {0x1.5e76f15ad2148p+0, 0x1.ba6f93080e65ep-54},
-    {0x1.605e1b976dc09p+0, -0x1.3e2429b56de47p-54},
     {0x1.6247eb03a5585p+0, -0x1.383c17e40b497p-54},
-    {0x1.6434634ccc32p+0, -0x1.c483c759d8933p-55},
     {0x1.6623882552225p+0, -0x1.bb60987591c34p-54},
-    {0x1.68155d44ca973p+0, 0x1.038ae44f73e65p-57},
     {0x1.6a09e667f3bcdp+0, -0x1.bdd3413b26456p-54},
-    {0x1.6c012750bdabfp+0, -0x1.2895667ff0b0dp-56},
     {0x1.6dfb23c651a2fp+0, -0x1.bbe3a683c88abp-57},
-    {0x1.6ff7df9519484p+0, -0x1.83c0f25860ef6p-55},
     {0x1.71f75e8ec5f74p+0, -0x1.16e4786887a99p-55},
-    {0x1.73f9a48a58174p+0, -0x1.0a8d96c65d53cp-54},
     {0x1.75feb564267c9p+0, -0x1.0245957316dd3p-54},
-    {0x1.780694fde5d3fp+0, 0x1.866b80a02162dp-54},
     {0x1.7a11473eb0187p+0, -0x1.41577ee04992fp-55},
-    {0x1.7c1ed0130c132p+0, 0x1.f124cd1164dd6p-54},
     {0x1.7e2f336cf4e62p+0, 0x1.05d02ba15797ep-56},
-    {0x1.80427543e1a12p+0, -0x1.27c86626d972bp-54},
     {0x1.82589994cce13p+0, -0x1.d4c1dd41532d8p-54},
-    {0x1.8471a4623c7adp+0, -0x1.8d684a341cdfbp-55},
     {0x1.868d99b4492edp+0, -0x1.fc6f89bd4f6bap-54},
-    {0x1.88ac7d98a6699p+0, 0x1.994c2f37cb53ap-54},
     {0x1.8ace5422aa0dbp+0, 0x1.6e9f156864b27p-54},
-    {0x1.8cf3216b5448cp+0, -0x1.0d55e32e9e3aap-56},
     {0x1.8f1ae99157736p+0, 0x1.5cc13a2e3976cp-55},
-    {0x1.9145b0b91ffc6p+0, -0x1.dd6792e582524p-54},
     {0x1.93737b0cdc5e5p+0, -0x1.75fc781b57ebcp-57},
-    {0x1.95a44cbc8520fp+0, -0x1.64b7c96a5f039p-56},
     {0x1.97d829fde4e5p+0, -0x1.d185b7c1b85d1p-54},
-    {0x1.9a0f170ca07bap+0, -0x1.173bd91cee632p-54},
     {0x1.9c49182a3f09p+0, 0x1.c7c46b071f2bep-56},
-    {0x1.9e86319e32323p+0, 0x1.824ca78e64c6ep-56},
     {0x1.a0c667b5de565p+0, -0x1.359495d1cd533p-54},
-    {0x1.a309bec4a2d33p+0, 0x1.6305c7ddc36abp-54},
     {0x1.a5503b23e255dp+0, -0x1.d2f6edb8d41e1p-54},
-    {0x1.a799e1330b358p+0, 0x1.bcb7ecac563c7p-54},
     {0x1.a9e6b5579fdbfp+0, 0x1.0fac90ef7fd31p-54},
-    {0x1.ac36bbfd3f37ap+0, -0x1.f9234cae76cdp-55},
     {0x1.ae89f995ad3adp+0, 0x1.7a1cd345dcc81p-54},
-    {0x1.b0e07298db666p+0, -0x1.bdef54c80e425p-54},
     {0x1.b33a2b84f15fbp+0, -0x1.2805e3084d708p-57},
-    {0x1.b59728de5593ap+0, -0x1.c71dfbbba6de3p-54},
     {0x1.b7f76f2fb5e47p+0, -0x1.5584f7e54ac3bp-56},
-    {0x1.ba5b030a1064ap+0, -0x1.efcd30e54292ep-54},
     {0x1.bcc1e904bc1d2p+0, 0x1.23dd07a2d9e84p-55},
-    {0x1.bf2c25bd71e09p+0, -0x1.efdca3f6b9c73p-54},
     {0x1.c199bdd85529cp+0, 0x1.11065895048ddp-55},
-    {0x1.c40ab5fffd07ap+0, 0x1.b4537e083c60ap-54},
     {0x1.c67f12e57d14bp+0, 0x1.2884dff483cadp-54},
-    {0x1.c8f6d9406e7b5p+0, 0x1.1acbc48805c44p-56},
     {0x1.cb720dcef9069p+0, 0x1.503cbd1e949dbp-56},
-    {0x1.cdf0b555dc3fap+0, -0x1.dd83b53829d72p-55},
     {0x1.d072d4a07897cp+0, -0x1.cbc3743797a9cp-54},
-    {0x1.d2f87080d89f2p+0, -0x1.d487b719d8578p-54},
     {0x1.d5818dcfba487p+0, 0x1.2ed02d75b3707p-55},
-    {0x1.d80e316c98398p+0, -0x1.11ec18beddfe8p-54},
     {0x1.da9e603db3285p+0, 0x1.c2300696db532p-54},
-    {0x1.dd321f301b46p+0, 0x1.2da5778f018c3p-54},
     {0x1.dfc97337b9b5fp+0, -0x1.1a5cd4f184b5cp-54},
-    {0x1.e264614f5a129p+0, -0x1.7b627817a1496p-54},
     {0x1.e502ee78b3ff6p+0, 0x1.39e8980a9cc8fp-55},
-    {0x1.e7a51fbc74c83p+0, 0x1.2d522ca0c8de2p-54},
     {0x1.ea4afa2a490dap+0, -0x1.e9c23179c2893p-54},
-    {0x1.ecf482d8e67f1p+0, -0x1.c93f3b411ad8cp-54},
     {0x1.efa1bee615a27p+0, 0x1.dc7f486a4b6bp-54},
-    {0x1.f252b376bba97p+0, 0x1.3a1a5bf0d8e43p-54},
     {0x1.f50765b6e454p+0, 0x1.9d3e12dd8a18bp-54},
-    {0x1.f7bfdad9cbe14p+0, -0x1.dbb12d006350ap-54},
     {0x1.fa7c1819e90d8p+0, 0x1.74853f3a5931ep-55},
-    {0x1.fd3c22b8f71f1p+0, 0x1.2eb74966579e7p-57},
+};
+constexpr Exp2Entry kExp2Middle[64] = {
+    {0x1p+0, 0x0p+0},
+    {0x1.000b175effdc7p+0, 0x1.ae8e38c59c72ap-54},
+    {0x1.00162f3904052p+0, -0x1.7b5d0d58ea8f4p-58},
+    {0x1.0021478e11ce6p+0, 0x1.4115cb6b16a8ep-54},
+    {0x1.002c605e2e8cfp+0, -0x1.d7c96f201bb2fp-55},
+    {0x1.003779a95f959p+0, 0x1.84711d4c35e9fp-54},
+    {0x1.0042936faa3d8p+0, -0x1.0484245243777p-55},
+    {0x1.004dadb113dap+0, -0x1.4b237da2025f9p-54},
+    {0x1.0058c86da1c0ap+0, -0x1.5e00e62d6b30dp-56},
+    {0x1.0063e3a559473p+0, 0x1.a1d6cedbb9481p-54},
+    {0x1.006eff583fc3dp+0, -0x1.4acf197a00142p-54},
+    {0x1.007a1b865a8cap+0, -0x1.eaf2ea42391a5p-57},
+    {0x1.0085382faef83p+0, 0x1.da93f90835f75p-56},
+    {0x1.00905554425d4p+0, -0x1.6a79084ab093cp-55},
+    {0x1.009b72f41a12bp+0, 0x1.86364f8fbe8f8p-54},
+    {0x1.00a6910f3b6fdp+0, -0x1.82e8e14e3110ep-55},
+    {0x1.00b1afa5abcbfp+0, -0x1.4f6b2a7609f71p-55},
+    {0x1.00bcceb7707ecp+0, -0x1.e1a258ea8f71bp-56},
+    {0x1.00c7ee448ee02p+0, 0x1.4362ca5bc26f1p-56},
+    {0x1.00d30e4d0c483p+0, 0x1.095a56c919d02p-54},
+    {0x1.00de2ed0ee0f5p+0, -0x1.406ac4e81a645p-57},
+    {0x1.00e94fd0398ep+0, 0x1.b5a6902767e09p-54},
+    {0x1.00f4714af41d3p+0, -0x1.91b2060859321p-54},
+    {0x1.00ff93412315cp+0, 0x1.427068ab22306p-55},
+    {0x1.010ab5b2cbd11p+0, 0x1.c1d0660524e08p-54},
+    {0x1.0115d89ff3a8bp+0, -0x1.e7bdfb3204be8p-54},
+    {0x1.0120fc089ff63p+0, 0x1.843aa8b9cbbc6p-55},
+    {0x1.012c1fecd613bp+0, -0x1.34104ee7edae9p-56},
+    {0x1.0137444c9b5b5p+0, -0x1.2b6aeb6176892p-56},
+    {0x1.01426927f5278p+0, 0x1.a8cd33b8a1bb3p-56},
+    {0x1.014d8e7ee8d2fp+0, 0x1.2edc08e5da99ap-56},
+    {0x1.0158b4517bb88p+0, 0x1.57ba2dc7e0c73p-55},
+    {0x1.0163da9fb3335p+0, 0x1.b61299ab8cdb7p-54},
+    {0x1.016f0169949edp+0, -0x1.90565902c5f44p-54},
+    {0x1.017a28af25567p+0, 0x1.70fc41c5c2d53p-55},
+    {0x1.018550706ab62p+0, 0x1.4b9a6e145d76cp-54},
+    {0x1.019078ad6a19fp+0, -0x1.008eff5142bf9p-56},
+    {0x1.019ba16628de2p+0, -0x1.77669f033c7dep-54},
+    {0x1.01a6ca9aac5f3p+0, -0x1.09bb78eeead0ap-54},
+    {0x1.01b1f44af9f9ep+0, 0x1.371231477ece5p-54},
+    {0x1.01bd1e77170b4p+0, 0x1.5e7626621eb5bp-56},
+    {0x1.01c8491f08f08p+0, -0x1.bc72b100828a5p-54},
+    {0x1.01d37442d507p+0, -0x1.ce39cbbab8bbep-57},
+    {0x1.01de9fe280ac8p+0, 0x1.16996709da2e2p-55},
+    {0x1.01e9cbfe113efp+0, -0x1.c11f5239bf535p-55},
+    {0x1.01f4f8958c1c6p+0, 0x1.e1d4eb5edc6b3p-55},
+    {0x1.020025a8f6a35p+0, -0x1.afb99946ee3fp-54},
+    {0x1.020b533856324p+0, -0x1.8f06d8a148a32p-54},
+    {0x1.02168143b0281p+0, -0x1.2bf310fc54eb6p-55},
+    {0x1.0221afcb09e3ep+0, -0x1.c95a035eb4175p-54},
+    {0x1.022cdece68c4fp+0, -0x1.491793e46834dp-54},
+    {0x1.02380e4dd22adp+0, -0x1.3e8d0d9c49091p-56},
+    {0x1.02433e494b755p+0, -0x1.314aa16278aa3p-54},
+    {0x1.024e6ec0da046p+0, 0x1.48daf888e9651p-55},
+    {0x1.02599fb483385p+0, 0x1.56dc8046821f4p-55},
+    {0x1.0264d1244c719p+0, 0x1.45b42356b9d47p-54},
+    {0x1.027003103b10ep+0, -0x1.082ef51b61d7ep-56},
+    {0x1.027b357854772p+0, 0x1.2106ed0920a34p-56},
+    {0x1.0286685c9e059p+0, -0x1.fd4cf26ea5d0fp-54},
+    {0x1.02919bbd1d1d8p+0, -0x1.09f8775e78084p-54},
+    {0x1.029ccf99d720ap+0, 0x1.64cbba902ca27p-58},
+    {0x1.02a803f2d170dp+0, 0x1.4383ef231d207p-54},
+    {0x1.02b338c811703p+0, 0x1.4a47a505b3a47p-54},
+    {0x1.02be6e199c811p+0, 0x1.e47120223467fp-54},
+};
+constexpr Exp2Entry kExp2Fine[64] = {
+    {0x1p+0, 0x0p+0},
+    {0x1.00002c5c89d5fp+0, -0x1.c9ad941ba99ffp-55},
+    {0x1.000058b91b5bdp+0, -0x1.9474449f85921p-54},
+    {0x1.00008515b491ap+0, -0x1.b9973f0700531p-54},
+    {0x1.0000b17255776p+0, -0x1.fdfcf3a05ada9p-55},
+    {0x1.0000ddcefe0d1p+0, 0x1.e12eb27e260dbp-55},
+    {0x1.00010a2bae52cp+0, 0x1.a9ae5c9baf091p-56},
+    {0x1.0001368866486p+0, 0x1.c3bfabad94de8p-54},
+    {0x1.000162e525eep+0, 0x1.51d5115f56655p-54},
+    {0x1.00018f41ed43ap+0, -0x1.2c255ce2ea40cp-55},
+    {0x1.0001bb9ebc493p+0, 0x1.8528114e87958p-56},
+    {0x1.0001e7fb92fecp+0, 0x1.1a59a11a45596p-55},
+    {0x1.0002145871645p+0, 0x1.0b5daf7eba64fp-56},
+    {0x1.000240b55779ep+0, -0x1.43a32a4fe1a28p-57},
+    {0x1.00026d12453f7p+0, -0x1.7dd33efc013bbp-56},
+    {0x1.0002996f3ab5p+0, -0x1.9cfe310bcdb8cp-59},
+    {0x1.0002c5cc37da9p+0, 0x1.247426170d232p-54},
+    {0x1.0002f2293cb03p+0, -0x1.d87a2575cbb71p-56},
+    {0x1.00031e864935dp+0, -0x1.0ebbe338d4cfdp-55},
+    {0x1.00034ae35d6b7p+0, 0x1.45f80a69c7069p-54},
+    {0x1.0003774079512p+0, 0x1.4725968af0582p-54},
+    {0x1.0003a39d9ce6ep+0, -0x1.749894e77202bp-57},
+    {0x1.0003cffac82cap+0, 0x1.3a1058545f377p-54},
+    {0x1.0003fc57fb227p+0, 0x1.d6522f874310bp-54},
+    {0x1.000428b535c85p+0, 0x1.fb74d9ea60832p-54},
+    {0x1.00045512781e4p+0, 0x1.febacd32963c3p-54},
+    {0x1.0004816fc2245p+0, -0x1.ca997224ff117p-54},
+    {0x1.0004adcd13da6p+0, -0x1.0b4550db021e8p-54},
+    {0x1.0004da2a6d408p+0, 0x1.23f3a6305b008p-55},
+    {0x1.00050687ce56cp+0, -0x1.3b32aafb142ccp-55},
+    {0x1.000532e5371d1p+0, -0x1.12f02c1fea035p-56},
+    {0x1.00055f42a7937p+0, 0x1.f1d480d35574dp-54},
+    {0x1.00058ba01fbap+0, -0x1.a4a4d4cad39fep-54},
+    {0x1.0005b7fd9f909p+0, 0x1.4d1ae004a0c7ep-54},
+    {0x1.0005e45b27175p+0, -0x1.c752cc21c8995p-55},
+    {0x1.000610b8b64e2p+0, 0x1.e5162685b39c7p-58},
+    {0x1.00063d164d351p+0, 0x1.509ca354ea23cp-55},
+    {0x1.00066973ebcc2p+0, 0x1.0f908eb5d9213p-54},
+    {0x1.000695d192135p+0, 0x1.a95b4f51540b7p-54},
+    {0x1.0006c22f400abp+0, -0x1.350e27f5ee3dcp-54},
+    {0x1.0006ee8cf5b22p+0, 0x1.932ef86740288p-55},
+    {0x1.00071aeab309cp+0, -0x1.5c188603b0d47p-60},
+    {0x1.0007474878118p+0, 0x1.663b5c0ebce5ap-55},
+    {0x1.000773a644c97p+0, -0x1.6ef5a78eab0d3p-55},
+    {0x1.0007a00419318p+0, 0x1.009a6e9042e14p-58},
+    {0x1.0007cc61f549cp+0, -0x1.42228967edce5p-55},
+    {0x1.0007f8bfd9122p+0, 0x1.8a78155bc7fb9p-54},
+    {0x1.0008251dc48acp+0, -0x1.181690273c9edp-54},
+    {0x1.0008517bb7b38p+0, -0x1.9bcb5db05e94p-57},
+    {0x1.00087dd9b28c7p+0, 0x1.1b26b5f99858ep-55},
+    {0x1.0008aa37b5159p+0, 0x1.8053ab0538a17p-54},
+    {0x1.0008d695bf4efp+0, -0x1.05f485c25b28ep-54},
+    {0x1.000902f3d1387p+0, 0x1.4ffecd46fcae9p-54},
+    {0x1.00092f51ead23p+0, 0x1.aee36f115e5d8p-55},
+    {0x1.00095bb00c1c2p+0, 0x1.e5a85b30b1143p-54},
+    {0x1.0009880e35165p+0, 0x1.9fcdd266fec08p-55},
+    {0x1.0009b46c65c0bp+0, 0x1.eb71a14c21e8bp-54},
+    {0x1.0009e0ca9e1b5p+0, 0x1.8d8cd1fc2de71p-54},
+    {0x1.000a0d28de263p+0, 0x1.6f9b11791107p-59},
+    {0x1.000a398725e14p+0, 0x1.ba862109a97bcp-54},
+    {0x1.000a65e5754cap+0, -0x1.1012d9b4e27c7p-54},
+    {0x1.000a9243cc683p+0, 0x1.ece3d81206426p-63},
+    {0x1.000abea22b34p+0, 0x1.42e69c4eea8f4p-54},
+    {0x1.000aeb0091b02p+0, -0x1.e9fb66c645059p-55},
 };
 
 struct LogEntry {
@@ -507,11 +584,11 @@ constexpr LogEntry kLog[256] = {
 
 constexpr int kLogHalfFrom = 106; // 1 + 106/256 = 1.4140625, near sqrt 2
 
-// 128/ln2; ln2/128 = kC1 + kC2 + kC3 (34, 53, 53 bits).
-constexpr double kInvLn2x128 = 0x1.71547652b82fep+7;
-constexpr double kC1 = 0x1.62e42fefcp-8;
-constexpr double kC2 = -0x1.c610ca86c3899p-44;
-constexpr double kC3 = 0x1.803f2f6af40f3p-99;
+// 2^18/ln2; ln2/2^18 = kC1 + kC2 + kC3 (21, 53, 53 bits).
+constexpr double kInvLn2x2p18 = 0x1.71547652b82fep+18;
+constexpr double kC1 = 0x1.62e43p-19;
+constexpr double kC2 = -0x1.05c610ca86c39p-47;
+constexpr double kC3 = 0x1.9cc01f97b57ap-101;
 
 // ln2 = kL1 + kL2 + kL3 (42, 53, 53 bits).
 constexpr double kL1 = 0x1.62e42fefa38p-1;
@@ -522,7 +599,7 @@ constexpr double kL3 = 0x1.f97b57a079a19p-103;
 constexpr double kInvLn10Hi = 0x1.bcb7b1526e50ep-2;
 constexpr double kInvLn10Lo = 0x1.95355baaafad3p-57;
 
-constexpr double kExpRelErr = 0x1p-98;
+constexpr double kExpRelErr = 0x1p-97;
 constexpr double kLogRelErr = 0x1p-94;
 constexpr double kLog10RelErr = 0x1p-93;
 
@@ -726,12 +803,86 @@ double hypot_subnormal(double a, double b) noexcept
     return double_of(q); // q < 2^53 units of 2^-1074
 }
 
+// The double nearest y = h + l + m1 + m2 + e, |e| <= err, where h + l is a
+// two-sum's exact result (|l| <= half an ulp of h, h normal and nonzero) and
+// |m1| + |m2| is far below an ulp of h: the value lies beyond the midpoint
+// above h when l + m - (half the gap above) exceeds its rounding errors and
+// err, and likewise below. That difference is formed without collapsing
+// l + m first (l - half is exact by Sterbenz when it matters, the two-sum
+// with m1 exact, two roundings bounded by 2^-52 of the magnitudes), so that
+// values a few units of 2^-106 h from a midpoint are still decided.
+bool settle_three(double h, double l, double m1, double m2, double err, double *res) noexcept
+{
+    const bool neg = h < 0.0;
+    if (neg) {
+        h = -h;
+        l = -l;
+        m1 = -m1;
+        m2 = -m2;
+    }
+    if (!(h >= 0x1p-1021 && h <= 0x1p1000)) {
+        return false;
+    }
+    const double up = double_of(bits_of(h) + 1);
+    const double dn = double_of(bits_of(h) - 1);
+    double side[2];
+    double tol[2];
+    const double halves[2] = {(up - h) * 0.5, -(h - dn) * 0.5};
+    for (int k = 0; k < 2; ++k) {
+        const DD v1 = two_sum(l - halves[k], m1);
+        const double w = v1.lo + m2;
+        side[k] = v1.hi + w;
+        tol[k] = err + 0x1p-52 * (std::fabs(side[k]) + std::fabs(v1.lo) + std::fabs(m2));
+    }
+    double r;
+    if (side[0] > tol[0]) {
+        r = up;
+    } else if (side[1] < -tol[1]) {
+        r = dn;
+    } else if (side[0] < -tol[0] && side[1] > tol[1]) {
+        r = h;
+    } else {
+        return false;
+    }
+    *res = neg ? -r : r;
+    return true;
+}
+
+// exp(x) for 2^-54 <= |x| < 2^-30: 1 + x exactly by two-sum, x^2/2 exactly
+// by Dekker's square, x^3/6 (1 + x/4) in double (relative error below 2^-51,
+// the remainder below x^5/120 < 2^-156): err = 2^-53.5 |x|^3 + 2^-150. The
+// general path's 2^-98 is too coarse here: arguments of few bits put
+// 1 + x + x^2/2 on a midpoint (x = 2^-53, 3 2^-53), exp(x) only x^3/6
+// away, so settle_three decides on the unrounded pieces.
+bool exp_near_zero(double x, double *res) noexcept
+{
+    const DD h = two_sum(1.0, x);
+    const DD sq = two_prod(x, x, split(x));
+    const double c = sq.hi * x * (1.0 / 6.0 + x * (1.0 / 24.0));
+    const double ax = std::fabs(x);
+    return settle_three(h.hi, h.lo, 0.5 * sq.hi, 0.5 * sq.lo + c, 0x1p-53 * (ax * ax * ax) + 0x1p-150, res);
+}
+
+// log(1 + t) for |t| < 2^-30 (t = x - 1 exact), for the same reason and in
+// the same way: t - t^2/2 exactly as a two-sum of t and half Dekker's
+// square's high part, the square's low part, and t^3/3 (1 - 3t/4 + 3t^2/5)
+// in double (relative error below 2^-51, remainder below t^6/6 < 2^-150 |t|):
+// err = 2^-52.5 |t|^3 + 2^-150 |t|.
+bool log_near_one(double t, double *res) noexcept
+{
+    const DD sq = two_prod(t, t, split(t));
+    const DD h = two_sum(t, -0.5 * sq.hi);
+    const double c = sq.hi * t * (1.0 / 3.0 - t * (0.25 - t * 0.2));
+    const double at = std::fabs(t);
+    return settle_three(h.hi, h.lo, -0.5 * sq.lo, c, 0x1p-52 * (at * at * at) + 0x1p-150 * at, res);
+}
+
 } // namespace
 
 ExplogApprox cr_exp_approx(double x) noexcept
 {
-    const double z = x * kInvLn2x128;
-    const double nd = (z + 0x1.8p52) - 0x1.8p52; // nearest integer, |z| < 2^18
+    const double z = x * kInvLn2x2p18;
+    const double nd = (z + 0x1.8p52) - 0x1.8p52; // nearest integer, |z| < 2^28.1
     const int n = static_cast<int>(nd);
     const double t1 = x - nd * kC1; // exact
     const DD p2 = two_prod(nd, kC2, split(kC2));
@@ -740,25 +891,25 @@ ExplogApprox cr_exp_approx(double x) noexcept
     r = fast_two_sum(r.hi, r.lo);
     const double rh = r.hi;
 
-    // exp(rh): degrees 10..6 in double, 5..0 in double-double.
-    double q = 0x1.27e4fb7789f5cp-22;   // 1/10!
-    q = q * rh + 0x1.71de3a556c734p-19; // 1/9!
-    q = q * rh + 0x1.a01a01a01a01ap-16; // 1/8!
-    q = q * rh + 0x1.a01a01a01a01ap-13; // 1/7!
-    q = q * rh + 0x1.6c16c16c16c17p-10; // 1/6!
-    const DD rs = split(rh);
-    DD E{q, 0.0};
-    E = horner_step(E, rh, rs, 0x1.1111111111111p-7, 0x1.1111111111111p-63); // 1/5!
-    E = horner_step(E, rh, rs, 0x1.5555555555555p-5, 0x1.5555555555555p-59); // 1/4!
-    E = horner_step(E, rh, rs, 0x1.5555555555555p-3, 0x1.5555555555555p-57); // 1/3!
-    E = horner_step(E, rh, rs, 0.5, 0.0);
-    E = horner_step(E, rh, rs, 1.0, 0.0);
-    E = horner_step(E, rh, rs, 1.0, 0.0);
-    E.lo += r.lo * E.hi; // exp(rh + rl) = exp(rh) (1 + rl)
+    // exp(rh) = 1 + rh + rh^2/2 + rh^3 q(rh), q of degree 2 in double; the
+    // four terms summed by exact two-sums, their low parts rounded into lo.
+    double q = 0x1.1111111111111p-7;   // 1/5!
+    q = q * rh + 0x1.5555555555555p-5; // 1/4!
+    q = q * rh + 0x1.5555555555555p-3; // 1/3!
+    const DD sq = two_prod(rh, rh, split(rh));
+    const double c = (sq.hi * rh) * q;
+    const DD s1 = two_sum(1.0, rh);
+    const DD s2 = two_sum(s1.hi, 0.5 * sq.hi);
+    DD E = two_sum(s2.hi, c);
+    E.lo += ((s1.lo + s2.lo) + 0.5 * sq.lo) + r.lo * E.hi; // exp(rh + rl) = exp(rh) (1 + rl)
 
-    const int i = n & 127;
-    const int k = (n - i) / 128;
-    const DD R = mul_dd(DD{kExp2[i].hi, kExp2[i].lo}, E);
+    const int i = n & 0x3ffff;
+    const int k = (n - i) / 0x40000;
+    const Exp2Entry &a = kExp2Coarse[i >> 12];
+    const Exp2Entry &b = kExp2Middle[(i >> 6) & 63];
+    const Exp2Entry &f = kExp2Fine[i & 63];
+    const DD T = mul_dd(mul_dd(DD{a.hi, a.lo}, DD{b.hi, b.lo}), DD{f.hi, f.lo});
+    const DD R = mul_dd(T, E);
     const DD s = fast_two_sum(R.hi, R.lo);
     return {s.hi, s.lo, kExpRelErr * s.hi, k};
 }
@@ -795,6 +946,9 @@ bool cr_exp_fast(double x, double *res) noexcept
         *res = 1.0;
         return true;
     }
+    if (std::fabs(x) < 0x1p-30) {
+        return exp_near_zero(x, res);
+    }
     const ExplogApprox a = cr_exp_approx(x);
     if (a.scale < -1021) {
         return settle_tiny(a, res);
@@ -818,6 +972,9 @@ bool cr_log_fast(double x, double *res) noexcept
     if (x == 1.0) {
         *res = 0.0;
         return true;
+    }
+    if (x > 1.0 - 0x1p-30 && x < 1.0 + 0x1p-30) {
+        return log_near_one(x - 1.0, res);
     }
     const ExplogApprox a = cr_log_approx(x);
     return round_settled(a.hi, a.lo, a.err, res);

@@ -4,6 +4,7 @@
 // midpoint between two doubles (MPFR at 320 bits), for the hard-case test of
 // test_cr_explog.cpp. Not a test; run by hand:
 //   gen_explog_hard > tests/data/crmath/explog_hard.txt
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -29,9 +30,11 @@ std::uint64_t draw64(krevlin_common::SplitMixRng &rng)
     return (hi << 32) | lo;
 }
 
-void emit(krevtest::Fn f, const char *what, const std::vector<double> &candidates, std::size_t keep)
+void emit(krevtest::Fn f, const char *what, std::vector<double> candidates, std::size_t keep)
 {
-    std::printf("# %s: the %zu of %zu %s\n", krevtest::fn_name(f), keep, candidates.size(), what);
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    std::printf("# %s: the %zu of %zu distinct %s\n", krevtest::fn_name(f), keep, candidates.size(), what);
     for (double x : krevtest::hardest_to_round(f, candidates, keep)) {
         std::printf("%s %a %.3g\n", krevtest::fn_name(f), x, krevtest::midpoint_distance(f, x));
     }
@@ -41,7 +44,7 @@ void emit(krevtest::Fn f, const char *what, const std::vector<double> &candidate
 
 int main()
 {
-    constexpr std::size_t kCandidates = 1000000;
+    constexpr std::size_t kCandidates = 4000000;
     std::printf("# function, argument, distance of the value to the nearest midpoint in ulps\n");
     krevlin_common::SplitMixRng rng(2027);
     std::vector<double> xs;

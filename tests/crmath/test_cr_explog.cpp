@@ -259,6 +259,28 @@ TEST(CrExpLog, ThresholdsAndTinyResults)
     report("binade edges", Fn::Log10, l10);
 }
 
+// Arguments of few bits near 0 (exp) and 1 (log, log10): 1 + x + x^2/2 and
+// t - t^2/2 fall on midpoints there, the values a cubic term away.
+TEST(CrExpLog, FewBitArgumentsNearZeroAndOne)
+{
+    Tally e, l, l10;
+    for (int k = 1; k <= 3000; ++k) {
+        for (int s : {-53, -47, -40, -33, -28}) {
+            check(Fn::Exp, std::ldexp(k, s), &e);
+            check(Fn::Exp, -std::ldexp(k, s), &e);
+        }
+        for (double d : {std::ldexp(k, -52), std::ldexp(k, -53), std::ldexp(k, -45), std::ldexp(k, -35)}) {
+            check(Fn::Log, 1.0 + d, &l);
+            check(Fn::Log, 1.0 - d, &l);
+            check(Fn::Log10, 1.0 + d, &l10);
+            check(Fn::Log10, 1.0 - d, &l10);
+        }
+    }
+    report("few bits", Fn::Exp, e);
+    report("few bits", Fn::Log, l);
+    report("few bits", Fn::Log10, l10);
+}
+
 TEST(CrExpLog, RandomArgumentsAgreeWithMpfr)
 {
     for (Fn f : {Fn::Exp, Fn::Log, Fn::Log10}) {
