@@ -13,8 +13,8 @@
  * of mul, mul_u64, div_u64, div and of an addition of like signs is below u;
  * a subtraction is exact to below 2^(e - 64N - 64) (e the larger operand's
  * exponent; one guard limb) before its truncation, so it is exact to u of
- * its result plus that absolute term. sqrt is Newton's iteration on div,
- * relative error below 4u. The callers (cr_slow.cpp) sum these per function
+ * its result plus that absolute term. sqrt (Newton on 1/sqrt, products only)
+ * has a relative error below 4u. The callers (cr_slow.cpp) sum these per function
  * into their error bounds.
  *
  * round_to_double() gives the double nearest the true value when the value
@@ -322,23 +322,27 @@ template <int N> inline Num<N> div(const Num<N> &a, const Num<N> &b) noexcept
     return from_limbs<N>(q, N + 1, a.e - b.e + 64, a.neg != b.neg);
 }
 
-// sqrt(a) for a > 0: Newton's iteration y <- (y + a/y) / 2 from the double
-// square root of a's leading 53 bits; from 50 correct bits it doubles per
-// step, and one more step leaves only the rounding of the last one.
+// sqrt(a) for a > 0, by multiplications only: Newton's iteration for
+// y = 1/sqrt(a), y <- y + y (1 - a y^2) / 2, from the double 1/sqrt of a's
+// leading 53 bits (50 correct bits, doubling per step; one step more leaves
+// only the last step's truncations, below 3u in y), then sqrt(a) = a y:
+// relative error below 4u.
 template <int N> inline Num<N> sqrt(const Num<N> &a) noexcept
 {
     const bool odd = (a.e & 1) != 0;
     // a = f * 2^(e - odd), f in [1/2, 2)
     const double f = std::ldexp(static_cast<double>(a.m[0] >> 11), odd ? -52 : -53);
-    Num<N> y = scale2(from_double<N>(std::sqrt(f)), (a.e - (odd ? 1 : 0)) / 2);
+    Num<N> y = scale2(from_double<N>(1.0 / std::sqrt(f)), -(a.e - (odd ? 1 : 0)) / 2);
     int steps = 1;
     for (int bits = 50; bits < 64 * N; bits *= 2) {
         ++steps;
     }
+    const Num<N> one = from_u64<N>(1);
     for (int i = 0; i < steps; ++i) {
-        y = scale2(add(y, div(a, y)), -1);
+        const Num<N> residual = sub(one, mul(a, mul(y, y)));
+        y = add(y, scale2(mul(y, residual), -1));
     }
-    return y;
+    return mul(a, y);
 }
 
 // --- rounding to double ----------------------------------------------------
