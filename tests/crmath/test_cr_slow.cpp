@@ -75,6 +75,7 @@ void expect_all_match(Fn f, const std::vector<double> &xs)
         }
     }
     EXPECT_EQ(bad, 0) << krevtest::fn_name(f) << ": " << bad << " of " << xs.size() << " differ";
+    std::printf("%-6s %zu arguments against MPFR\n", krevtest::fn_name(f), xs.size());
 }
 
 // Arguments spread over every binade from 2^lo to 2^hi, both signs when
