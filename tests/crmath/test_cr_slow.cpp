@@ -129,6 +129,128 @@ std::vector<double> uniform_range(double a, double b, int count, std::uint64_t s
     return xs;
 }
 
+// --- the multiple-precision arithmetic ------------------------------------------
+
+// 0.m * 2^e with sign, as an MPFR number of the given precision (exact).
+void to_mpfr(mpfr_t out, const std::uint64_t *m, int limbs, std::int64_t e, bool neg)
+{
+    mpfr_t limb;
+    mpfr_init2(limb, 64);
+    mpfr_set_ui(out, 0, MPFR_RNDN);
+    for (int i = 0; i < limbs; ++i) {
+        mpfr_set_ui(limb, static_cast<unsigned long>(m[i] >> 32), MPFR_RNDN);
+        mpfr_mul_2ui(limb, limb, 32, MPFR_RNDN);
+        mpfr_add_ui(limb, limb, static_cast<unsigned long>(m[i] & 0xffffffffu), MPFR_RNDN);
+        mpfr_mul_2si(limb, limb, static_cast<long>(e) - 64 * (i + 1), MPFR_RNDN);
+        mpfr_add(out, out, limb, MPFR_RNDN);
+    }
+    if (neg) {
+        mpfr_neg(out, out, MPFR_RNDN);
+    }
+    mpfr_clear(limb);
+}
+
+template <int N> kd::mp::Num<N> random_num(krevlin_common::SplitMixRng &rng, std::uint64_t &state)
+{
+    kd::mp::Num<N> x;
+    for (int i = 0; i < N; ++i) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        x.m[i] = state ^ (state >> 29);
+        // Runs of ones and zeros, where carries and borrows travel.
+        if (rng.uniform() < 0.2) {
+            x.m[i] = rng.uniform() < 0.5 ? ~0ULL : 0;
+        }
+    }
+    x.m[0] |= 1ULL << 63;
+    x.e = static_cast<std::int64_t>(rng.uniform() * 40) - 20;
+    x.neg = rng.uniform() < 0.5;
+    return x;
+}
+
+// Products, quotients and the scalar forms are the exact result truncated to
+// N limbs (MPFR's rounding toward zero at 64N bits); sums and differences and
+// square roots within their stated bounds.
+template <int N> void check_arithmetic(int count, std::uint64_t seed)
+{
+    namespace m = kd::mp;
+    krevlin_common::SplitMixRng rng(seed);
+    std::uint64_t state = seed;
+    mpfr_t a, b, want, got, diff;
+    mpfr_inits2(64 * N * 2 + 64, a, b, want, got, diff, static_cast<mpfr_ptr>(nullptr));
+    int bad = 0;
+    auto check_exact = [&](const m::Num<N> &r, const char *what) {
+        mpfr_prec_round(want, 64 * N, MPFR_RNDZ);
+        to_mpfr(got, r.m, N, r.e, r.neg);
+        if (mpfr_cmp(got, want) != 0 && ++bad <= 5) {
+            ADD_FAILURE() << what << " at " << N << " limbs differs from the truncated exact result";
+        }
+        mpfr_set_prec(want, 64 * N * 2 + 64);
+    };
+    // |r - want| <= 2^k u |ref| with u = 2^(1 - 64N).
+    auto check_within = [&](const m::Num<N> &r, mpfr_t ref, int k, const char *what) {
+        to_mpfr(got, r.m, N, r.e, r.neg);
+        mpfr_sub(diff, got, want, MPFR_RNDN);
+        mpfr_abs(diff, diff, MPFR_RNDN);
+        mpfr_t bound;
+        mpfr_init2(bound, 64);
+        mpfr_abs(bound, ref, MPFR_RNDN);
+        mpfr_mul_2si(bound, bound, k + 1 - 64 * N, MPFR_RNDN);
+        if (mpfr_cmp(diff, bound) > 0 && ++bad <= 5) {
+            ADD_FAILURE() << what << " at " << N << " limbs outside its bound";
+        }
+        mpfr_clear(bound);
+    };
+    for (int i = 0; i < count; ++i) {
+        m::Num<N> x = random_num<N>(rng, state);
+        m::Num<N> y = random_num<N>(rng, state);
+        if (i % 4 == 1) { // nearly equal magnitudes: cancellation, long carries
+            y = x;
+            y.m[N - 1] ^= state & 0xff;
+            y.neg = !x.neg;
+        }
+        to_mpfr(a, x.m, N, x.e, x.neg);
+        to_mpfr(b, y.m, N, y.e, y.neg);
+        mpfr_mul(want, a, b, MPFR_RNDN);
+        check_exact(m::mul(x, y), "mul");
+        mpfr_div(want, a, b, MPFR_RNDZ);
+        check_exact(m::div(x, y), "div");
+        const std::uint64_t k = (state >> 3) | 1;
+        mpfr_mul_ui(want, a, static_cast<unsigned long>(k), MPFR_RNDN);
+        check_exact(m::mul_u64(x, k), "mul_u64");
+        mpfr_div_ui(want, a, static_cast<unsigned long>(k), MPFR_RNDZ);
+        check_exact(m::div_u64(x, k), "div_u64");
+        // a + b: u of the result plus 2^(e - 64N - 64), e the larger exponent.
+        mpfr_add(want, a, b, MPFR_RNDN);
+        const m::Num<N> s = m::add(x, y);
+        to_mpfr(got, s.m, N, s.e, s.neg);
+        mpfr_sub(diff, got, want, MPFR_RNDN);
+        mpfr_abs(diff, diff, MPFR_RNDN);
+        mpfr_t bound, t;
+        mpfr_inits2(64, bound, t, static_cast<mpfr_ptr>(nullptr));
+        mpfr_abs(bound, want, MPFR_RNDU);
+        mpfr_mul_2si(bound, bound, 1 - 64 * N, MPFR_RNDU);
+        mpfr_set_ui_2exp(t, 1, static_cast<long>(std::max(x.e, y.e)) - 64 * N - 64, MPFR_RNDN);
+        mpfr_add(bound, bound, t, MPFR_RNDU);
+        if (mpfr_cmp(diff, bound) > 0 && ++bad <= 5) {
+            ADD_FAILURE() << "add at " << N << " limbs outside its bound";
+        }
+        mpfr_clears(bound, t, static_cast<mpfr_ptr>(nullptr));
+        x.neg = false;
+        mpfr_abs(a, a, MPFR_RNDN);
+        mpfr_sqrt(want, a, MPFR_RNDN);
+        check_within(m::sqrt(x), want, 2, "sqrt");
+    }
+    EXPECT_EQ(bad, 0) << N << " limbs";
+    mpfr_clears(a, b, want, got, diff, static_cast<mpfr_ptr>(nullptr));
+}
+
+TEST(CrSlow, ArithmeticMatchesMpfr)
+{
+    check_arithmetic<4>(3000, 61);
+    check_arithmetic<8>(1000, 62);
+    check_arithmetic<16>(400, 63);
+}
+
 // --- the tables --------------------------------------------------------------
 
 void expect_table(const char *name, const std::uint64_t *t, int count, int shift, void (*set)(mpfr_t))
