@@ -10,11 +10,11 @@
  * with a bound 2^(e - good) on the error of the value held (e its exponent);
  * mp::round_to_double() returns the double nearest the true value when no
  * midpoint between two doubles lies within that bound, otherwise the
- * evaluation is repeated at 512 and then 1024 bits. No double argument is
- * known to need more than about 160 bits for these functions, so the first
- * level settles all but the exact cases' neighbours, and the last level is
- * never left unsettled in practice (if it were, the value held at 1024 bits
- * is rounded as it stands).
+ * evaluation is repeated at 512 and then 1024 bits. The hardest doubles
+ * known for these functions need about twice 53 bits and a few dozen more,
+ * so the first level (at least 232 good bits) settles every argument the
+ * tests meet and the others are the safety net; were the last level left
+ * unsettled, the value it holds would be rounded as it stands.
  *
  * Error bounds, with u = 2^(1 - 64N) the relative error of one operation
  * (mp_number.h; the constants' tables truncated to N limbs are within u

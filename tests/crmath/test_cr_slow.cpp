@@ -425,6 +425,18 @@ TEST(CrSlow, PowersOfTwoAndTheirNeighbours)
         poles.push_back(std::nextafter(x, 1e300));
     }
     expect_all_match(Fn::Tan, poles);
+    // 6381956970095103 * 2^797 lies within 2^-61 of an odd multiple of
+    // pi/2 (its cosine is -0x1.14ae72e6ba22fp-61): the reduction's hardest
+    // double; with its neighbours.
+    std::vector<double> closest{0x1.6ac5b262ca1ffp+849};
+    for (int i = 0; i < 4; ++i) {
+        closest.push_back(std::nextafter(closest.back(), HUGE_VAL));
+    }
+    closest.push_back(std::nextafter(0x1.6ac5b262ca1ffp+849, 0.0));
+    for (Fn f : {Fn::Sin, Fn::Cos, Fn::Tan}) {
+        expect_all_match(f, closest);
+    }
+    EXPECT_TRUE(same(kd::cr_cos_slow(0x1.6ac5b262ca1ffp+849), -0x1.14ae72e6ba22fp-61));
 }
 
 // --- random arguments over every binade ---------------------------------------
@@ -553,7 +565,7 @@ TEST(CrSlow, ErrorBoundsHoldAtEveryLevel)
         std::vector<double> xs;
     };
     std::vector<double> any = binades(-1074, 1023, 1, true, 51);
-    std::vector<double> small;
+    std::vector<double> small{0x1.6ac5b262ca1ffp+849}; // within 2^-61 of a multiple of pi/2
     for (std::size_t i = 0; i < any.size(); i += 5) {
         small.push_back(any[i]);
     }
