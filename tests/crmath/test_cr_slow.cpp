@@ -730,6 +730,8 @@ TEST(CrSlow, RoundingTestRefusesOnlyWhenAMidpointIsWithinTheBound)
                           false),
          200, true, 0x1.fffffffffffffp+1023},
         {"a bound too coarse for any test", make(1, {0, 1}, false), 40, false, 0},
+        {"far beyond the largest double", make(1200, {0}, true), 200, true, -HUGE_VAL},
+        {"zero (never a value to round)", m::zero<4>(), 200, false, 0},
     };
     for (const Case &c : cases) {
         double r = 12345.0;
@@ -738,6 +740,12 @@ TEST(CrSlow, RoundingTestRefusesOnlyWhenAMidpointIsWithinTheBound)
             EXPECT_TRUE(same(r, c.result)) << c.what;
         }
     }
+    // The last resort rounds the value held as it stands: like the test
+    // where the test settles, otherwise to the nearer side of the held bits.
+    EXPECT_TRUE(same(m::nearest_of(make(1, {0, 1}, false)), 1.5));
+    EXPECT_TRUE(same(m::nearest_of(make(1, {0, 53, 220}, false)), 1 + u));
+    EXPECT_TRUE(same(m::nearest_of(make(1, {0, 54, 220}, true)), -1.0));
+    EXPECT_TRUE(same(m::nearest_of(m::zero<4>()), 0.0));
 }
 
 // --- hard cases ------------------------------------------------------------------
