@@ -45,8 +45,8 @@ bool cr_log_fast(double x, double *r) noexcept;
 bool cr_log10_fast(double x, double *r) noexcept;
 
 // Slow paths (cr_slow.cpp): correctly rounded for every argument, in
-// multiple precision; minutes of work for a whole acquisition, taken for a
-// few arguments in a billion.
+// multiple precision: a few microseconds a call, taken for the few arguments
+// in a billion that the fast paths cannot settle.
 double cr_atan_slow(double x) noexcept;
 double cr_atan2_slow(double y, double x) noexcept;
 double cr_sin_slow(double x) noexcept;

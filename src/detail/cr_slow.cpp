@@ -10,58 +10,73 @@
  * with a bound 2^(e - good) on the error of the value held (e its exponent);
  * mp::round_to_double() returns the double nearest the true value when no
  * midpoint between two doubles lies within that bound, otherwise the
- * evaluation is repeated at 512 and then 1024 bits. No double argument is
- * known to need more than about 160 bits for these functions, so the first
- * level settles all but the exact cases' neighbours, and the last level is
- * never left unsettled in practice (if it were, the value held at 1024 bits
- * is rounded as it stands).
+ * evaluation is repeated at 512 and then 1024 bits. The hardest doubles
+ * known for these functions need about twice 53 bits and a few dozen more,
+ * so the first level (at least 232 good bits) settles every argument the
+ * tests meet and the others are the safety net; were the last level left
+ * unsettled, the value it holds would be rounded as it stands.
  *
  * Error bounds, with u = 2^(1 - 64N) the relative error of one operation
- * (mp_number.h), the constants' tables truncated to N limbs (relative error
- * below u each), and `good` the bits of the bound handed to the rounding:
+ * (mp_number.h; the constants' tables truncated to N limbs are within u
+ * too), J the number of terms of a series (its running sum truncates at each
+ * of the J additions: J u relative to the sum), and `good` the bits of the
+ * bound 2^(e - good) handed to the rounding (2^-(64N - k) = 2^(k-1) u):
  *
  * atan(x): |x| > 1 goes through atan(x) = pi/2 - atan(1/x) (1/x: u); the
- *   argument t in (0, 1] is halved at most five times by
- *   atan(t) = 2 atan(t / (1 + sqrt(1 + t^2))) until t < 2^-4 (each halving:
- *   mul, add, sqrt (4u), add, div, below 9u relative; atan's condition
- *   number is at most 1 on (0, 1], so relative errors pass through), then the
- *   series t - t^3/3 + t^5/5 - ... is summed until a term falls below
- *   2^-(64N+8) of t (the terms shrink by t^2 < 2^-8 each, the tail is below
- *   the last term; each term's relative error grows by 3u per term, the sum
- *   of the term errors is below 4u). Total below 60u relative for
- *   atan(t) <= pi/4; pi/2 - atan(1/x) >= pi/4 at most doubles it. good =
- *   64N - 16 leaves a factor of more than 2^8 of margin.
+ *   argument t in (0, 1] is halved (at most twice) by
+ *   atan(t) = 2 atan(t / (1 + sqrt(1 + t^2))) until t < 2^-2: each halving
+ *   (1 + t^2: 2u; sqrt: 4u plus half of that; 1 + s: u; the quotient: u)
+ *   adds below 9u to the relative error of t, and atan's condition number
+ *   is at most 1 on (0, 1], so relative errors pass through (<= 19u). The
+ *   series t - t^3/3 + t^5/5 - ... runs until a term falls below
+ *   2^-(64N+8) t (the terms shrink by t^2 < 2^-4, the tail is below the
+ *   last term): J <= (64N + 8)/4 + 1 <= 259 terms, below (J + 2) u
+ *   relative (the sum stays within [0.98 t, t]). So atan(t) is within
+ *   2^9 u; pi/2 - atan(1/x) >= pi/4 is formed from terms of at most pi/2:
+ *   below 2^10 u. good = 64N - 16 (2^15 u).
  * atan2(y, x): the quotient of the smaller magnitude by the larger (u), the
- *   core above, pi/2 - a and pi - a (each result at least pi/4 from terms of
- *   at most pi/2: no cancellation); good = 64N - 16.
- * exp(x): x = k ln 2 + r, k = round(x / ln 2) (|k| <= 1077), r computed with
- *   an absolute error below 2^13 u (k ln 2: table u, product u, |k ln 2| <
- *   2^10); exp(r) = exp(r / 2^10)^(2^10): Taylor's series of exp(t),
- *   |t| < 2^-11, by Horner's rule to 2^-(64N+10) (below 3u per step, M < 100
- *   steps), then ten squarings (each doubles the relative error and adds u):
- *   below 2^10 (3M + 2) u + 2^13 u < 2^19 u relative; the factor 2^k is
- *   exact. good = 64N - 24.
+ *   core above, then pi/2 - a and pi - a (results of at least pi/4 from
+ *   terms of at most pi/2, no cancellation): below 2^11 u; good = 64N - 16.
+ * exp(x): x = k ln 2 + r, k = round(x / ln 2) in double (any k would do;
+ *   |k| <= 1077, |r| < 0.35), r within an absolute 2^11 u (k ln 2: the table
+ *   and the product, u each of |k ln 2| < 747); an absolute error d of r is
+ *   a relative error d of exp(r). exp(r) = exp(r/2^10)^(2^10): Taylor's
+ *   series of exp(t), |t| < 2^-11, by Horner's rule with (64N + 10)/11 + 2
+ *   terms (the tail is below 2^-(64N+10); the inner steps' errors shrink by
+ *   |t|/n: below 4u), then ten squarings (each doubles the relative error
+ *   and adds u): below 2^10 (4u + u) + 2^11 u < 2^14 u. 2^k is exact.
+ *   good = 64N - 24 (2^23 u).
  * log(x): x = 2^k f with f in [sqrt(2)/2, sqrt(2)], log f = 2 atanh(s) with
  *   s = (f - 1) / (f + 1) (f - 1 and f + 1 exact, the quotient u),
- *   |s| < 0.172, the series s + s^3/3 + ... summed until a term falls below
- *   2^-(64N+8) of s (below 4u); k ln 2 + log f: k ln 2 has an absolute error
- *   below 2^12 u and, when k != 0, |log x| > 0.34: below 2^14 u relative.
+ *   |s| < 0.172, the series s + s^3/3 + ... until a term falls below
+ *   2^-(64N+8) s (terms shrink by s^2 < 2^-5: J <= 210): below 2^8 u. For
+ *   k != 0, k ln 2 is within 2u of itself and |k ln 2| <= 2 |log x| (the
+ *   smallest |log x| with k != 0 is log(sqrt 2)): below 2^8 u + 6u.
  *   log10 = log * (1/ln 10) adds 2u. good = 64N - 24 for both. log10 of a
  *   power of ten is an integer, a double, and the rounding test settles it.
- * sin, cos, tan: |x| < 0.78 is its own reduced argument. Otherwise |x| =
- *   M 2^E (M an integer of 53 bits) is reduced as |x| 2/pi = 4j + k + f,
- *   |f| <= 1/2, with the bits of 2/pi from the committed table
- *   (cr_slow_tables.h): the table limbs whose products with M 2^E are
- *   multiples of 4 are skipped, those whose products fall below 2^-F
- *   (F = 64N + 64) are dropped (an error below 2^-F in f), and the fraction
- *   f is exact in the integer product until its truncation to N limbs (u).
- *   r = f pi/2 (2u more); its relative error is below 2^(2-F)/|f| + 4u,
- *   known at run time from the exponent of f (for doubles |f| > 2^-63).
- *   sin r and cos r by their Taylor series on |r| <= pi/4 until a term
- *   falls below 2^-(64N+8) of the result (below 8u each); sin's and cos's
- *   condition numbers on |r| <= pi/4 are at most 1, tan = sin/cos or
- *   -cos/sin at most doubles the relative error of r (pi/2 at most) and adds
- *   u. good = min(64N - 12, bits of r - 4).
+ * sin, cos, tan: |x| < 0.78 is its own reduced argument, exact. Otherwise
+ *   |x| = M 2^E (M an integer of 53 bits) is reduced as
+ *   |x| 2/pi = 4j + k + f, |f| <= 1/2, with the bits of 2/pi from the
+ *   committed table (cr_slow_tables.h): the table limbs whose products with
+ *   M 2^E are multiples of 4 are skipped, those past the limb that brings
+ *   the product below 2^-F (F = 64N + 64) are dropped (an error below 2^-F
+ *   in f), and f is exact in the integer product until its truncation to N
+ *   limbs (u). r = f pi/2 (2u more): its relative error is below
+ *   2^(1-F)/|f| + 3u, known at run time from the exponent of f, so however
+ *   close |x| comes to a multiple of pi/2 the bound says so (for doubles
+ *   |f| > 2^-63 anyway); the code's bound for r, 2^-good_r with
+ *   good_r = min(F - 2 + e_f, 64N - 3) - 1, covers each term twice.
+ *   sin r and cos r: Taylor's series on |r| <= pi/4 until a term falls
+ *   below 2^-(64N+8) of the result (J <= 95): below 1.42 (J + 3) u < 2^8 u
+ *   (|r| / sin r <= 1.11 and 1 / cos r <= 1.42 scale the sum's truncations),
+ *   plus the error of r (sin's and cos's condition numbers on |r| <= pi/4
+ *   are at most 1). good = min(64N - 12, good_r - 4), each term below half
+ *   its share. tan = sin/cos or -cos/sin: condition number at most pi/2 in
+ *   r, twice the series' error plus u: good - 2.
+ *
+ * The test CrSlow.ErrorBoundsHoldAtEveryLevel checks the value held at each
+ * level against MPFR at 1600 bits; the observed errors stay below 2^-6 of
+ * these bounds.
  *
  * Special values (NaN, infinities, zeros, log of 0 and of negative numbers,
  * log(1) = +0) are as C gives them, settled before the evaluation.
@@ -73,6 +88,7 @@
 #include <type_traits>
 
 #include "cr_math.h"
+#include "cr_slow.h"
 #include "cr_slow_tables.h"
 #include "mp_number.h"
 
@@ -125,11 +141,12 @@ constexpr double kThreePiQuarterD = 0x1.2d97c7f3321d2p+1; // 3pi/4
 
 // --- atan ------------------------------------------------------------------
 
-// atan(t) for 0 < t <= 1.
+// atan(t) for 0 < t <= 1: halved below 1/4 (two halvings cost less than
+// the longer series they spare), then the series.
 template <int N> Num<N> atan_core(Num<N> t) noexcept
 {
     int halvings = 0;
-    while (t.e > -4) {
+    while (t.e > -2) {
         const Num<N> s = mp::sqrt(mp::add(one<N>(), mp::mul(t, t)));
         t = mp::div(t, mp::add(one<N>(), s));
         ++halvings;
@@ -378,101 +395,162 @@ template <int N> Eval<N> trig_eval(Trig fn, double x) noexcept
     return {v, good_sc};
 }
 
-double trig_slow(Trig fn, double x) noexcept
+bool trig_special(Trig fn, double x, double *r) noexcept
 {
     if (std::isnan(x)) {
-        return x + x;
+        *r = x + x;
+    } else if (std::isinf(x)) {
+        *r = std::numeric_limits<double>::quiet_NaN();
+    } else if (x == 0.0) {
+        *r = fn == Trig::Cos ? 1.0 : x;
+    } else {
+        return false;
     }
-    if (std::isinf(x)) {
-        return std::numeric_limits<double>::quiet_NaN();
+    return true;
+}
+
+bool atan_special(double x, double *r) noexcept
+{
+    if (std::isnan(x)) {
+        *r = x + x;
+    } else if (std::isinf(x)) {
+        *r = x > 0 ? kPiHalfD : -kPiHalfD;
+    } else if (x == 0.0) {
+        *r = x;
+    } else {
+        return false;
     }
-    if (x == 0.0) {
-        return fn == Trig::Cos ? 1.0 : x;
+    return true;
+}
+
+bool atan2_special(double y, double x, double *r) noexcept
+{
+    const double sy = std::signbit(y) ? -1.0 : 1.0;
+    if (std::isnan(x) || std::isnan(y)) {
+        *r = x + y;
+    } else if (y == 0.0) {
+        *r = std::signbit(x) ? sy * kPiD : y;
+    } else if (std::isinf(y)) {
+        *r = sy * (std::isinf(x) ? (x > 0 ? kPiQuarterD : kThreePiQuarterD) : kPiHalfD);
+    } else if (x == 0.0) {
+        *r = sy * kPiHalfD;
+    } else if (std::isinf(x)) {
+        *r = x > 0 ? sy * 0.0 : sy * kPiD;
+    } else {
+        return false;
     }
-    return ziv([&](auto lvl) { return trig_eval<decltype(lvl)::value>(fn, x); });
+    return true;
+}
+
+bool exp_special(double x, double *r) noexcept
+{
+    if (std::isnan(x)) {
+        *r = x + x;
+    } else if (x > 710.0) { // exp(x) > 2^1024
+        *r = HUGE_VAL;
+    } else if (x < -746.0) { // exp(x) < 2^-1076
+        *r = 0.0;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool special(SlowFn f, double y, double x, double *r) noexcept
+{
+    switch (f) {
+    case SlowFn::Atan: return atan_special(x, r);
+    case SlowFn::Atan2: return atan2_special(y, x, r);
+    case SlowFn::Sin: return trig_special(Trig::Sin, x, r);
+    case SlowFn::Cos: return trig_special(Trig::Cos, x, r);
+    case SlowFn::Tan: return trig_special(Trig::Tan, x, r);
+    case SlowFn::Exp: return exp_special(x, r);
+    case SlowFn::Log:
+    case SlowFn::Log10: return log_special(x, r);
+    }
+    return false;
+}
+
+// The evaluation of f at N limbs (the argument not special).
+template <int N> Eval<N> evaluate(SlowFn f, double y, double x) noexcept
+{
+    switch (f) {
+    case SlowFn::Atan: return atan_eval<N>(x);
+    case SlowFn::Atan2: return atan2_eval<N>(y, x);
+    case SlowFn::Sin: return trig_eval<N>(Trig::Sin, x);
+    case SlowFn::Cos: return trig_eval<N>(Trig::Cos, x);
+    case SlowFn::Tan: return trig_eval<N>(Trig::Tan, x);
+    case SlowFn::Exp: return exp_eval<N>(x);
+    case SlowFn::Log: return {log_value<N>(x), 64 * N - 24};
+    case SlowFn::Log10: return {mp::mul(log_value<N>(x), mp::from_table<N>(mp::kInvLn10, 18, -1)), 64 * N - 24};
+    }
+    return {mp::zero<N>(), 0};
+}
+
+double slow(SlowFn f, double y, double x) noexcept
+{
+    double r = 0;
+    if (special(f, y, x, &r)) {
+        return r;
+    }
+    return ziv([&](auto lvl) { return evaluate<decltype(lvl)::value>(f, y, x); });
+}
+
+template <int N> bool level(SlowFn f, double y, double x, double *r) noexcept
+{
+    const Eval<N> a = evaluate<N>(f, y, x);
+    return a.good > 0 && mp::round_to_double(a.v, a.good, r);
+}
+
+template <int N> bool value(SlowFn f, double y, double x, SlowValue *out) noexcept
+{
+    const Eval<N> a = evaluate<N>(f, y, x);
+    std::memset(out->m, 0, sizeof out->m);
+    std::memcpy(out->m, a.v.m, sizeof a.v.m);
+    out->e = a.v.e;
+    out->neg = a.v.neg;
+    out->good = a.good;
+    return true;
 }
 
 } // namespace
 
-double cr_atan_slow(double x) noexcept
+bool cr_slow_value(SlowFn f, double y, double x, int limbs, SlowValue *v) noexcept
 {
-    if (std::isnan(x)) {
-        return x + x;
+    double s = 0;
+    if (special(f, y, x, &s)) {
+        return false;
     }
-    if (std::isinf(x)) {
-        return x > 0 ? kPiHalfD : -kPiHalfD;
+    switch (limbs) {
+    case 4: return value<4>(f, y, x, v);
+    case 8: return value<8>(f, y, x, v);
+    case 16: return value<16>(f, y, x, v);
+    default: return false;
     }
-    if (x == 0.0) {
-        return x;
-    }
-    return ziv([&](auto lvl) { return atan_eval<decltype(lvl)::value>(x); });
 }
 
-double cr_atan2_slow(double y, double x) noexcept
+bool cr_slow_level(SlowFn f, double y, double x, int limbs, double *r) noexcept
 {
-    if (std::isnan(x) || std::isnan(y)) {
-        return x + y;
+    double s = 0;
+    if (special(f, y, x, &s)) {
+        return false;
     }
-    const double sy = std::signbit(y) ? -1.0 : 1.0;
-    if (y == 0.0) {
-        return std::signbit(x) ? sy * kPiD : y;
+    switch (limbs) {
+    case 4: return level<4>(f, y, x, r);
+    case 8: return level<8>(f, y, x, r);
+    case 16: return level<16>(f, y, x, r);
+    default: return false;
     }
-    if (std::isinf(y)) {
-        if (std::isinf(x)) {
-            return sy * (x > 0 ? kPiQuarterD : kThreePiQuarterD);
-        }
-        return sy * kPiHalfD;
-    }
-    if (x == 0.0) {
-        return sy * kPiHalfD;
-    }
-    if (std::isinf(x)) {
-        return x > 0 ? sy * 0.0 : sy * kPiD;
-    }
-    return ziv([&](auto lvl) { return atan2_eval<decltype(lvl)::value>(y, x); });
 }
 
-double cr_sin_slow(double x) noexcept { return trig_slow(Trig::Sin, x); }
-double cr_cos_slow(double x) noexcept { return trig_slow(Trig::Cos, x); }
-double cr_tan_slow(double x) noexcept { return trig_slow(Trig::Tan, x); }
-
-double cr_exp_slow(double x) noexcept
-{
-    if (std::isnan(x)) {
-        return x + x;
-    }
-    if (x > 710.0) {
-        return HUGE_VAL;
-    }
-    if (x < -746.0) {
-        return 0.0;
-    }
-    return ziv([&](auto lvl) { return exp_eval<decltype(lvl)::value>(x); });
-}
-
-double cr_log_slow(double x) noexcept
-{
-    double r = 0;
-    if (log_special(x, &r)) {
-        return r;
-    }
-    return ziv([&](auto lvl) {
-        constexpr int N = decltype(lvl)::value;
-        return Eval<N>{log_value<N>(x), 64 * N - 24};
-    });
-}
-
-double cr_log10_slow(double x) noexcept
-{
-    double r = 0;
-    if (log_special(x, &r)) {
-        return r;
-    }
-    return ziv([&](auto lvl) {
-        constexpr int N = decltype(lvl)::value;
-        return Eval<N>{mp::mul(log_value<N>(x), mp::from_table<N>(mp::kInvLn10, 18, -1)), 64 * N - 24};
-    });
-}
+double cr_atan_slow(double x) noexcept { return slow(SlowFn::Atan, 0.0, x); }
+double cr_atan2_slow(double y, double x) noexcept { return slow(SlowFn::Atan2, y, x); }
+double cr_sin_slow(double x) noexcept { return slow(SlowFn::Sin, 0.0, x); }
+double cr_cos_slow(double x) noexcept { return slow(SlowFn::Cos, 0.0, x); }
+double cr_tan_slow(double x) noexcept { return slow(SlowFn::Tan, 0.0, x); }
+double cr_exp_slow(double x) noexcept { return slow(SlowFn::Exp, 0.0, x); }
+double cr_log_slow(double x) noexcept { return slow(SlowFn::Log, 0.0, x); }
+double cr_log10_slow(double x) noexcept { return slow(SlowFn::Log10, 0.0, x); }
 
 } // namespace detail
 } // namespace krevlin

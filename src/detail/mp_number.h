@@ -13,8 +13,8 @@
  * of mul, mul_u64, div_u64, div and of an addition of like signs is below u;
  * a subtraction is exact to below 2^(e - 64N - 64) (e the larger operand's
  * exponent; one guard limb) before its truncation, so it is exact to u of
- * its result plus that absolute term. sqrt is Newton's iteration on div,
- * relative error below 4u. The callers (cr_slow.cpp) sum these per function
+ * its result plus that absolute term. sqrt (Newton on 1/sqrt, products only)
+ * has a relative error below 4u. The callers (cr_slow.cpp) sum these per function
  * into their error bounds.
  *
  * round_to_double() gives the double nearest the true value when the value
@@ -293,52 +293,91 @@ template <int N> inline Num<N> div_u64(const Num<N> &a, u64 v) noexcept
     return from_limbs<N>(w, N + 1, a.e, a.neg);
 }
 
-// a / b for b nonzero: restoring division, one quotient bit per step.
+// a / b for b nonzero: the quotient ma 2^(64N) / mb of the mantissas
+// (N + 1 limbs, truncated) by Knuth's long division in base 2^64 (mb is
+// normalised, as the method needs), then truncated to N limbs.
 template <int N> inline Num<N> div(const Num<N> &a, const Num<N> &b) noexcept
 {
+    static_assert(N >= 2, "the quotient digit estimate needs two divisor limbs");
     if (a.is_zero()) {
         return a;
     }
-    u64 r[N + 1];
-    u64 d[N + 1];
+    // Least significant limb first in this function.
+    u64 u[2 * N + 1];
+    u64 v[N];
     u64 q[N + 1];
-    r[0] = 0;
-    std::memcpy(r + 1, a.m, sizeof a.m);
-    d[0] = 0;
-    std::memcpy(d + 1, b.m, sizeof b.m);
-    std::memset(q, 0, sizeof q);
-    // q = floor(ma / mb * 2^(64N)): 64N + 1 bits, the first of weight 2^0.
-    for (int k = 64 * N; k >= 0; --k) {
-        if (cmp_limbs(r, d, N + 1) >= 0) {
-            sub_limbs(r, d, N + 1);
-            q[N - k / 64] |= 1ULL << (k % 64);
-        }
-        // r < d < 2^(64N), so the shift never loses a bit.
-        for (int i = 0; i < N; ++i) {
-            r[i] = (r[i] << 1) | (r[i + 1] >> 63);
-        }
-        r[N] <<= 1;
+    for (int i = 0; i < N; ++i) {
+        u[i] = 0;
+        u[N + i] = a.m[N - 1 - i];
+        v[i] = b.m[N - 1 - i];
     }
-    return from_limbs<N>(q, N + 1, a.e - b.e + 64, a.neg != b.neg);
+    u[2 * N] = 0;
+    const u128 base = static_cast<u128>(1) << 64;
+    for (int j = N; j >= 0; --j) {
+        // Estimate the digit from the top two limbs (never too small, at most
+        // one too large after the correction by the next divisor limb).
+        const u128 top = (static_cast<u128>(u[j + N]) << 64) | u[j + N - 1];
+        u128 qhat = top / v[N - 1];
+        u128 rhat = top % v[N - 1];
+        while (qhat >= base || qhat * v[N - 2] > ((rhat << 64) | u[j + N - 2])) {
+            --qhat;
+            rhat += v[N - 1];
+            if (rhat >= base) {
+                break;
+            }
+        }
+        // u[j .. j+N] -= qhat v
+        u64 carry = 0;
+        u64 borrow = 0;
+        for (int i = 0; i < N; ++i) {
+            const u128 p = qhat * v[i] + carry;
+            carry = static_cast<u64>(p >> 64);
+            const u128 t = static_cast<u128>(u[i + j]) - static_cast<u64>(p) - borrow;
+            u[i + j] = static_cast<u64>(t);
+            borrow = (t >> 64) != 0 ? 1 : 0;
+        }
+        const u128 t = static_cast<u128>(u[j + N]) - carry - borrow;
+        u[j + N] = static_cast<u64>(t);
+        if ((t >> 64) != 0) { // one too large: add v back
+            --qhat;
+            u64 c = 0;
+            for (int i = 0; i < N; ++i) {
+                const u128 s = static_cast<u128>(u[i + j]) + v[i] + c;
+                u[i + j] = static_cast<u64>(s);
+                c = static_cast<u64>(s >> 64);
+            }
+            u[j + N] += c;
+        }
+        q[j] = static_cast<u64>(qhat);
+    }
+    u64 w[N + 1];
+    for (int i = 0; i <= N; ++i) {
+        w[i] = q[N - i];
+    }
+    return from_limbs<N>(w, N + 1, a.e - b.e + 64, a.neg != b.neg);
 }
 
-// sqrt(a) for a > 0: Newton's iteration y <- (y + a/y) / 2 from the double
-// square root of a's leading 53 bits; from 50 correct bits it doubles per
-// step, and one more step leaves only the rounding of the last one.
+// sqrt(a) for a > 0, by multiplications only: Newton's iteration for
+// y = 1/sqrt(a), y <- y + y (1 - a y^2) / 2, from the double 1/sqrt of a's
+// leading 53 bits (50 correct bits, doubling per step; one step more leaves
+// only the last step's truncations, below 3u in y), then sqrt(a) = a y:
+// relative error below 4u.
 template <int N> inline Num<N> sqrt(const Num<N> &a) noexcept
 {
     const bool odd = (a.e & 1) != 0;
     // a = f * 2^(e - odd), f in [1/2, 2)
     const double f = std::ldexp(static_cast<double>(a.m[0] >> 11), odd ? -52 : -53);
-    Num<N> y = scale2(from_double<N>(std::sqrt(f)), (a.e - (odd ? 1 : 0)) / 2);
+    Num<N> y = scale2(from_double<N>(1.0 / std::sqrt(f)), -(a.e - (odd ? 1 : 0)) / 2);
     int steps = 1;
     for (int bits = 50; bits < 64 * N; bits *= 2) {
         ++steps;
     }
+    const Num<N> one = from_u64<N>(1);
     for (int i = 0; i < steps; ++i) {
-        y = scale2(add(y, div(a, y)), -1);
+        const Num<N> residual = sub(one, mul(a, mul(y, y)));
+        y = add(y, scale2(mul(y, residual), -1));
     }
-    return y;
+    return mul(a, y);
 }
 
 // --- rounding to double ----------------------------------------------------

@@ -6,7 +6,7 @@
  *   gen_cr_slow tables > src/detail/cr_slow_tables.h
  *       the constants 2/pi, pi/2, ln 2 and 1/ln 10 as 64-bit limbs (truncated);
  *   gen_cr_slow hard [CANDIDATES] > tests/data/crmath/slow_hard_cases.txt
- *       for each function, the arguments among CANDIDATES (default 400000)
+ *       for each function (atan2 too), the arguments among CANDIDATES (default 400000)
  *       pseudo-random ones whose value lies closest to a midpoint.
  *
  * Not a test: the tests read what this program wrote.
@@ -20,6 +20,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "mpfr_oracle.h"
@@ -146,6 +149,38 @@ int hard(std::size_t count)
         for (double x : krevtest::hardest_to_round(f, cand, 40)) {
             std::printf("%s %a %.3g\n", krevtest::fn_name(f), x, krevtest::midpoint_distance(f, x));
         }
+    }
+    // atan2 of 16-bit integer pairs (the library's phases of I/Q samples)
+    // and of pairs over the exponent range.
+    krevlin_common::SplitMixRng rng(seed);
+    std::vector<std::pair<double, double>> pairs(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i % 2 == 0) {
+            pairs[i] = {std::floor(rng.uniform() * 65536) - 32768, std::floor(rng.uniform() * 65536) - 32768};
+        } else {
+            pairs[i] = {(rng.uniform() - 0.5) * std::ldexp(1.0, static_cast<int>(rng.uniform() * 200) - 100),
+                        (rng.uniform() - 0.5) * std::ldexp(1.0, static_cast<int>(rng.uniform() * 200) - 100)};
+        }
+    }
+    std::vector<std::pair<double, std::size_t>> scored(count);
+    const unsigned workers = std::max(1u, std::thread::hardware_concurrency());
+    std::vector<std::thread> pool;
+    for (unsigned w = 0; w < workers; ++w) {
+        pool.emplace_back([&, w] {
+            for (std::size_t i = w; i < count; i += workers) {
+                const bool ok = pairs[i].first != 0 && pairs[i].second != 0;
+                scored[i] = {ok ? krevtest::midpoint_distance_atan2(pairs[i].first, pairs[i].second) : 1.0, i};
+            }
+        });
+    }
+    for (std::thread &t : pool) {
+        t.join();
+    }
+    const std::size_t keep = std::min<std::size_t>(40, count);
+    std::partial_sort(scored.begin(), scored.begin() + static_cast<std::ptrdiff_t>(keep), scored.end());
+    for (std::size_t i = 0; i < keep; ++i) {
+        const auto &p = pairs[scored[i].second];
+        std::printf("atan2 %a %a %.3g\n", p.first, p.second, scored[i].first);
     }
     return 0;
 }
