@@ -7,6 +7,7 @@
  */
 #include "MATH_complex_computation.h"
 #include "MEMM_buffer_operation.h"
+#include "detail/cr_math.h"
 
 #include "alloc_fail.h"
 #include "bad_input.h"
@@ -461,7 +462,7 @@ TEST(BadInputComplex, NonFiniteSettingsOfTheOneOperandOperations)
         EXPECT_TRUE(std::isnan(iq.re[1])) << "cos of a non-finite phase is NaN";
         Vector polar(2, MODE_AP, v, 0.0);
         EXPECT_EQ(MATH_complex_orthogonal(&polar.rec), 0);
-        EXPECT_SAME_VALUE(polar.re[0], v * std::cos(0.0));
+        EXPECT_SAME_VALUE(polar.re[0], v * krevlin::detail::cr_cos(0.0));
         Vector rect(2, MODE_IQ, v, v);
         EXPECT_EQ(MATH_complex_polar(&rect.rec), 0);
         EXPECT_SAME_VALUE(rect.re[0], std::sqrt(v * v + v * v));
@@ -487,8 +488,8 @@ TEST(BadInputComplex, NormPhaseOfNonFiniteInputs)
         {-kInf, 1.0, kPi},                     // atan(-0) + pi
         {-kInf, -1.0, -kPi},                   // atan(0) - pi
         {-kInf, 0.0, -kPi},                    // the negative real axis
-        {1.0, kInf, std::atan(kInf)},          // atan(+inf), not the axis constant
-        {1.0, -kInf, std::atan(-kInf)},
+        {1.0, kInf, krevlin::detail::cr_atan(kInf)}, // atan(+inf), not the axis constant
+        {1.0, -kInf, krevlin::detail::cr_atan(-kInf)},
         {0.0, kInf, 1.570796326794897},        // I = 0: the axis constant
         {0.0, -kInf, -1.570796326794897},
         {-0.0, 0.0, 0.0},

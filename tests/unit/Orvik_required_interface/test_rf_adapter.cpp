@@ -4,6 +4,7 @@
  * matrix and solver wrappers, buffer shift.
  */
 #include "Orvik_required_interface.h"
+#include "detail/cr_math.h"
 
 #include "alloc_fail.h"
 #include "test_util.h"
@@ -16,6 +17,9 @@
 
 namespace {
 
+using krevlin::detail::cr_atan;
+using krevlin::detail::cr_cos;
+using krevlin::detail::cr_sin;
 using krevtest::kGuard;
 using Vec = std::vector<double>;
 
@@ -179,8 +183,8 @@ TEST(OrvikDirectIQ, MagnitudeAndAngleOfAPair)
     } cases[] = {
         {0.0, 0.0, 0.0},          {0.0, 2.0, kHalfPi},      {-0.0, -2.0, -kHalfPi},
         {1.0, 0.0, 0.0},          {-1.0, 0.0, -kPi},        {-1.0, -0.0, -kPi},
-        {1.0, 1.0, std::atan(1.0)}, {-1.0, 1.0, std::atan(-1.0) + kPi},
-        {-1.0, -1.0, std::atan(1.0) - kPi},
+        {1.0, 1.0, cr_atan(1.0)}, {-1.0, 1.0, cr_atan(-1.0) + kPi},
+        {-1.0, -1.0, cr_atan(1.0) - kPi},
     };
     for (const Case &c : cases) {
         EXPECT_SAME_BITS(Orvik_common_complex_angle(c.i, c.q), c.phase) << c.i << ", " << c.q;
@@ -351,7 +355,7 @@ TEST(OrvikComplexWrappers, PolarAndOrthogonal)
     double vq[3] = {4.0, 0.0, 0.0};
     EXPECT_EQ(Orvik_common_complex_polar(vi, vq, 3), 0);
     EXPECT_EQ(vi[0], 5.0);
-    EXPECT_SAME_BITS(vq[0], std::atan(4.0 / 3.0));
+    EXPECT_SAME_BITS(vq[0], cr_atan(4.0 / 3.0));
     EXPECT_EQ(vi[1], 1.0);
     EXPECT_EQ(vq[1], -kPi) << "negative real axis gives -pi";
     EXPECT_EQ(vi[2], 0.0);
@@ -360,8 +364,8 @@ TEST(OrvikComplexWrappers, PolarAndOrthogonal)
     EXPECT_EQ(Orvik_common_complex_orthogonal(vi, vq, 3), 0);
     EXPECT_REL(vi[0], 3.0, 4e-16);
     EXPECT_REL(vq[0], 4.0, 4e-16);
-    EXPECT_EQ(vi[1], std::cos(-kPi));
-    EXPECT_EQ(vq[1], std::sin(-kPi));
+    EXPECT_EQ(vi[1], cr_cos(-kPi));
+    EXPECT_EQ(vq[1], cr_sin(-kPi));
 
     EXPECT_EQ(Orvik_common_complex_polar(nullptr, vq, 3), 1);
     EXPECT_EQ(Orvik_common_complex_polar(vi, vq, 0), 2);

@@ -4,6 +4,7 @@
  * the bringing of an angle in degrees into a window by whole turns.
  */
 #include "Orvik_signalProcess.h"
+#include "detail/cr_math.h"
 
 #include "reference.h"
 #include "test_util.h"
@@ -14,6 +15,8 @@
 #include <vector>
 
 namespace {
+
+using krevlin::detail::cr_atan;
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
@@ -35,10 +38,10 @@ TEST(VectorPhase, QuadrantRules)
         {1, 0, 0.0, "positive real axis"},
         {-1, 0, -pi, "negative real axis gives -pi"},
         {-1, -0.0, -pi, "negative real axis with -0"},
-        {2, 2, std::atan(1.0), "first quadrant"},
-        {-1, 1, std::atan(-1.0) + pi, "second quadrant"},
-        {-1, -1, std::atan(1.0) - pi, "third quadrant"},
-        {3, -4, std::atan(-4.0 / 3.0), "fourth quadrant"},
+        {2, 2, cr_atan(1.0), "first quadrant"},
+        {-1, 1, cr_atan(-1.0) + pi, "second quadrant"},
+        {-1, -1, cr_atan(1.0) - pi, "third quadrant"},
+        {3, -4, cr_atan(-4.0 / 3.0), "fourth quadrant"},
     };
     for (const Case &c : cases) {
         EXPECT_SAME_BITS(ORVIK_vectorPha_rad_norm(c.I, c.Q), c.expected) << c.what;
