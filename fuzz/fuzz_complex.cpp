@@ -11,9 +11,13 @@
 #include "fuzz_support.h"
 
 #include "MATH_complex_computation.h"
+#include "detail/cr_math.h"
 
 #include <memory>
 
+using krevlin::detail::cr_atan;
+using krevlin::detail::cr_cos;
+using krevlin::detail::cr_sin;
 using kfuzz::Array;
 using kfuzz::Input;
 using kfuzz::maybe_null;
@@ -106,8 +110,8 @@ Pts as_iq(const MATH_DATA_COMPLEX &r, int cap)
     if (mode_of(r) != MODE_IQ && r.pointNum > 0) {
         for (int i = 0; i < r.pointNum; ++i) {
             const double A = p.a[static_cast<size_t>(i)], P = p.b[static_cast<size_t>(i)];
-            p.a[static_cast<size_t>(i)] = A * std::cos(P);
-            p.b[static_cast<size_t>(i)] = A * std::sin(P);
+            p.a[static_cast<size_t>(i)] = A * cr_cos(P);
+            p.b[static_cast<size_t>(i)] = A * cr_sin(P);
         }
     }
     return p;
@@ -124,9 +128,9 @@ void check_phase(double I, double Q)
     if (I == 0.0) {
         KF_CHECK(same_bits(p, Q == 0.0 ? 0.0 : Q > 0.0 ? 1.570796326794897 : -1.570796326794897));
     } else if (I > 0.0) {
-        KF_CHECK(same_value(p, std::atan(Q / I)));
+        KF_CHECK(same_value(p, cr_atan(Q / I)));
     } else {
-        KF_CHECK(same_value(p, Q > 0.0 ? std::atan(Q / I) + kPi : std::atan(Q / I) - kPi));
+        KF_CHECK(same_value(p, Q > 0.0 ? cr_atan(Q / I) + kPi : cr_atan(Q / I) - kPi));
     }
 }
 
@@ -214,8 +218,8 @@ void set_element(Input &in, Vectors &v)
                 wa = std::sqrt(x * x + y * y);
                 wb = MATH_norm_phase(x, y);
             } else {
-                wa = x * std::cos(y);
-                wb = x * std::sin(y);
+                wa = x * cr_cos(y);
+                wb = x * cr_sin(y);
             }
         }
         KF_CHECK(same_value(r.real_amp[i], wa) && same_value(r.imag_pha[i], wb));
@@ -247,8 +251,8 @@ void convert(Input &in, Vectors &v, bool toPolar)
                 wa = std::sqrt(before.a[k] * before.a[k] + before.b[k] * before.b[k]);
                 wb = MATH_norm_phase(before.a[k], before.b[k]);
             } else {
-                wa = before.a[k] * std::cos(before.b[k]);
-                wb = before.a[k] * std::sin(before.b[k]);
+                wa = before.a[k] * cr_cos(before.b[k]);
+                wb = before.a[k] * cr_sin(before.b[k]);
             }
         }
         KF_CHECK(same_value(r.real_amp[i], wa) && same_value(r.imag_pha[i], wb));
