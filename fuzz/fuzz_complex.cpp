@@ -15,6 +15,9 @@
 
 #include <memory>
 
+using krevlin::detail::cr_atan;
+using krevlin::detail::cr_cos;
+using krevlin::detail::cr_sin;
 using kfuzz::Array;
 using kfuzz::Input;
 using kfuzz::maybe_null;
@@ -107,8 +110,8 @@ Pts as_iq(const MATH_DATA_COMPLEX &r, int cap)
     if (mode_of(r) != MODE_IQ && r.pointNum > 0) {
         for (int i = 0; i < r.pointNum; ++i) {
             const double A = p.a[static_cast<size_t>(i)], P = p.b[static_cast<size_t>(i)];
-            p.a[static_cast<size_t>(i)] = A * std::cos(P);
-            p.b[static_cast<size_t>(i)] = A * std::sin(P);
+            p.a[static_cast<size_t>(i)] = A * cr_cos(P);
+            p.b[static_cast<size_t>(i)] = A * cr_sin(P);
         }
     }
     return p;
@@ -216,8 +219,8 @@ void set_element(Input &in, Vectors &v)
                 wa = std::sqrt(x * x + y * y);
                 wb = MATH_norm_phase(x, y);
             } else {
-                wa = x * std::cos(y);
-                wb = x * std::sin(y);
+                wa = x * cr_cos(y);
+                wb = x * cr_sin(y);
             }
         }
         KF_CHECK(same_value(r.real_amp[i], wa) && same_value(r.imag_pha[i], wb));
@@ -249,8 +252,8 @@ void convert(Input &in, Vectors &v, bool toPolar)
                 wa = std::sqrt(before.a[k] * before.a[k] + before.b[k] * before.b[k]);
                 wb = MATH_norm_phase(before.a[k], before.b[k]);
             } else {
-                wa = before.a[k] * std::cos(before.b[k]);
-                wb = before.a[k] * std::sin(before.b[k]);
+                wa = before.a[k] * cr_cos(before.b[k]);
+                wb = before.a[k] * cr_sin(before.b[k]);
             }
         }
         KF_CHECK(same_value(r.real_amp[i], wa) && same_value(r.imag_pha[i], wb));

@@ -30,6 +30,7 @@
 #include "MEMM_circular_buf_operation.h"
 #include "Orvik_calibIQMod.h"
 #include "Orvik_required_interface.h"
+#include "detail/cr_math.h"
 
 #include "alloc_fail.h"
 #include "test_util.h"
@@ -780,10 +781,10 @@ AllocRow calib_apply()
                     EXPECT_EQ(std::memcmp(&r.int_ki, &before.int_ki, 6 * sizeof(double)), 0);
                     const double pha = 2.0 * 1.0;
                     EXPECT_SAME_BITS(r.corr_a11, 1.0);
-                    EXPECT_SAME_BITS(r.corr_a12, std::tan(-pha * kPi / 180.0));
+                    EXPECT_SAME_BITS(r.corr_a12, krevlin::detail::cr_tan(-pha * kPi / 180.0));
                     EXPECT_SAME_BITS(r.corr_a21, 0.0);
-                    EXPECT_SAME_BITS(r.corr_a22,
-                                     1.0 / (std::cos(pha * kPi / 180.0) * std::sqrt(1.21)));
+                    EXPECT_SAME_BITS(r.corr_a22, 1.0 / (krevlin::detail::cr_cos(pha * kPi / 180.0) *
+                                                        std::sqrt(1.21)));
                     EXPECT_SAME_BITS(r.offset_I, 0.25 + 1.0 * 0.03);
                     EXPECT_SAME_BITS(r.offset_Q, 0.0 + 1.0 * -0.04);
                 }

@@ -385,8 +385,10 @@ void plain_fit_cos(const double *pha_deg, const double *value, int pno, double *
     MATH_DATA_MATRIX A{pno, 3, MAJOR_COL, a.data()};
     for (int i = 0; i < pno; ++i) {
         const double pha = pha_deg[i] * kPi / 180.0;
-        set(&A, i, 0, std::sin(pha));
-        set(&A, i, 1, std::cos(pha));
+        double s = 0.0, c = 0.0;
+        krevlin::detail::cr_sincos(pha, &s, &c);
+        set(&A, i, 0, s);
+        set(&A, i, 1, c);
         set(&A, i, 2, 1.0);
     }
     double X[3] = {};

@@ -43,13 +43,43 @@ void fir_inverse(const double *x, const double *c, double *y, int n, int t)
 void demod_3_14(const std::int16_t *raw, int n, int demodIdCur, std::int16_t *outI,
                 std::int16_t *outQ, double *dI, double *dQ)
 {
-    const double var_phaStep = 1.3463968515384828; // the double nearest 3 pi / 7
-    double var_cs[14];
-    double var_sn[14];
-    for (int k = 0; k < 14; ++k) {
-        var_cs[k] = std::cos(k * var_phaStep);
-        var_sn[k] = std::sin(k * var_phaStep);
-    }
+    // cos and sin of k * 1.3463968515384828 (the double nearest 3 pi / 7,
+    // the product k * step rounded to double), each rounded to nearest: the
+    // values of a correctly rounded cosine and sine, worked out once in
+    // 400-bit arithmetic (MPFR), so that the reference takes no elementary
+    // function from a C library (whose last bit may differ).
+    static const double var_cs[14] = {
+        0x1p+0,
+        0x1.c7b90e3024584p-3,
+        -0x1.cd4bca9cb5c7p-1,
+        -0x1.3f3a0e28bedd3p-1,
+        0x1.3f3a0e28beddp-1,
+        0x1.cd4bca9cb5c72p-1,
+        -0x1.c7b90e3024577p-3,
+        -0x1p+0,
+        -0x1.c7b90e3024591p-3,
+        0x1.cd4bca9cb5c6fp-1,
+        0x1.3f3a0e28bedd5p-1,
+        -0x1.3f3a0e28bedcdp-1,
+        -0x1.cd4bca9cb5c73p-1,
+        0x1.c7b90e302456ap-3,
+    };
+    static const double var_sn[14] = {
+        0x0p+0,
+        0x1.f329c0558e969p-1,
+        0x1.bc4c04d71abc3p-2,
+        -0x1.904c37505de4ap-1,
+        -0x1.904c37505de4cp-1,
+        0x1.bc4c04d71abbdp-2,
+        0x1.f329c0558e96ap-1,
+        0x1.a79394c9e8a0ap-52,
+        -0x1.f329c0558e968p-1,
+        -0x1.bc4c04d71abc9p-2,
+        0x1.904c37505de48p-1,
+        0x1.904c37505de4ep-1,
+        -0x1.bc4c04d71abb7p-2,
+        -0x1.f329c0558e96ap-1,
+    };
     double var_pipeI[15] = {};
     double var_pipeQ[15] = {};
     double var_accI = 0.0;

@@ -49,7 +49,8 @@ void fir_inverse(const double *x, const double *c, double *y, int n, int t);
 
 /**
  * The windowed demodulator at 3/14 of the sampling frequency: the 14-entry
- * cosine and sine tables of k times 1.3463968515384828, the running sums
+ * cosine and sine tables of k times 1.3463968515384828 (correctly rounded
+ * values, written out), the running sums
  * 2 x c / 14 from 0, two 15-element delay lines shifted at every sample, and
  * each output the running sum minus its value 14 samples earlier.
  * @param[in]  raw         N samples

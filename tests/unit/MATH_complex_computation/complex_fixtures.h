@@ -7,6 +7,7 @@
 #define KREVLIN_TESTS_COMPLEX_FIXTURES_H
 
 #include "MATH_complex_computation.h"
+#include "detail/cr_math.h"
 
 #include "test_util.h"
 
@@ -88,6 +89,16 @@ private:
     std::vector<double> re_;
     std::vector<double> im_;
 };
+
+// The point (a cos p, a sin p) as the library forms it from an amplitude and
+// a phase, with the library's own (correctly rounded) cosine and sine.
+inline cd polar_point(double a, double p)
+{
+    double s = 0.0;
+    double c = 0.0;
+    krevlin::detail::cr_sincos(p, &s, &c);
+    return {a * c, a * s};
+}
 
 inline bool same_record(const MATH_DATA_COMPLEX &a, const MATH_DATA_COMPLEX &b)
 {

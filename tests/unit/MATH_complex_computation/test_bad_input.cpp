@@ -465,7 +465,7 @@ TEST(BadInputComplex, NonFiniteSettingsOfTheOneOperandOperations)
         EXPECT_TRUE(std::isnan(iq.re[1])) << "cos of a non-finite phase is NaN";
         Vector polar(2, MODE_AP, v, 0.0);
         EXPECT_EQ(MATH_complex_orthogonal(&polar.rec), 0);
-        EXPECT_SAME_VALUE(polar.re[0], v * std::cos(0.0));
+        EXPECT_SAME_VALUE(polar.re[0], v * krevlin::detail::cr_cos(0.0));
         Vector rect(2, MODE_IQ, v, v);
         EXPECT_EQ(MATH_complex_polar(&rect.rec), 0);
         EXPECT_SAME_VALUE(rect.re[0], std::sqrt(v * v + v * v));

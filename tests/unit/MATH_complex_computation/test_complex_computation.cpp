@@ -217,14 +217,14 @@ TEST(MathComplexBinary, CountCheckComesAfterTheConversions)
     auto polar_re = [](const std::vector<double> &a, const std::vector<double> &p) {
         std::vector<double> v;
         for (std::size_t i = 0; i < a.size(); ++i) {
-            v.push_back(std::polar(a[i], p[i]).real());
+            v.push_back(polar_point(a[i], p[i]).real());
         }
         return v;
     };
     auto polar_im = [](const std::vector<double> &a, const std::vector<double> &p) {
         std::vector<double> v;
         for (std::size_t i = 0; i < a.size(); ++i) {
-            v.push_back(std::polar(a[i], p[i]).imag());
+            v.push_back(polar_point(a[i], p[i]).imag());
         }
         return v;
     };
@@ -266,8 +266,8 @@ TEST(MathComplexBinary, AmplitudePhaseOperandsGiveAnIQResult)
         EXPECT_EQ(y.rec.mode, MODE_IQ);
         EXPECT_EQ(out.rec.mode, MODE_IQ);
         for (std::size_t i = 0; i < 3; ++i) {
-            const cd xi = std::polar(a1[i], p1[i]);
-            const cd yi = std::polar(a2[i], p2[i]);
+            const cd xi = polar_point(a1[i], p1[i]);
+            const cd yi = polar_point(a2[i], p2[i]);
             EXPECT_EQ(x.at(i), xi);
             EXPECT_EQ(y.at(i), yi);
             EXPECT_TRUE(matches(op, out.at(i), xi, yi)) << "i=" << i;

@@ -179,7 +179,7 @@ TEST(MathComplexConvert, OrthogonalIsAcosPAsinP)
     EXPECT_EQ(v.rec.mode, MODE_IQ);
     EXPECT_TRUE(v.guards());
     for (std::size_t i = 0; i < amp.size(); ++i) {
-        const cd ref = std::polar(amp[i], pha[i]);
+        const cd ref = polar_point(amp[i], pha[i]);
         EXPECT_SAME_BITS(v.re(i), ref.real());
         EXPECT_SAME_BITS(v.im(i), ref.imag());
     }

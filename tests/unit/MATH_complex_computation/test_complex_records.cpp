@@ -179,10 +179,11 @@ TEST(MathComplexSetElement, ConvertsIntoTheRecordsForm)
         {MODE_AP, MODE_IQ, -1.0, 0.0, 1.0, -kPiConst, "negative real axis"},
         {MODE_AP, MODE_IQ, 0.0, -2.0, 2.0, -kHalfPiConst, "negative imaginary axis"},
         {MODE_AP, MODE_IQ, 0.0, 0.0, 0.0, 0.0, "origin"},
-        {MODE_IQ, MODE_AP, 2.0, M_PI / 3, std::polar(2.0, M_PI / 3).real(),
-         std::polar(2.0, M_PI / 3).imag(), "A/P into I/Q"},
-        {MODE_IQ, MODE_AP, 1.0, 7.0, std::cos(7.0), std::sin(7.0), "phase beyond pi"},
-        {MODE_IQ, MODE_AP, -2.0, 0.5, -2.0 * std::cos(0.5), -2.0 * std::sin(0.5),
+        {MODE_IQ, MODE_AP, 2.0, M_PI / 3, polar_point(2.0, M_PI / 3).real(),
+         polar_point(2.0, M_PI / 3).imag(), "A/P into I/Q"},
+        {MODE_IQ, MODE_AP, 1.0, 7.0, polar_point(1.0, 7.0).real(), polar_point(1.0, 7.0).imag(),
+         "phase beyond pi"},
+        {MODE_IQ, MODE_AP, -2.0, 0.5, polar_point(-2.0, 0.5).real(), polar_point(-2.0, 0.5).imag(),
          "negative amplitude"},
     };
     for (const Case &c : cases) {

@@ -5,6 +5,7 @@
  */
 #include "Orvik_calibIQMod.h"
 #include "Orvik_required_interface.h"
+#include "detail/cr_math.h"
 
 #include "alloc_fail.h"
 #include "iq_modulator.h"
@@ -18,6 +19,8 @@
 
 namespace {
 
+using krevlin::detail::cr_cos;
+using krevlin::detail::cr_tan;
 using krevtest::kGuard;
 using Vec = std::vector<double>;
 
@@ -412,8 +415,8 @@ TEST(CalibIQModApply, NewCorrectionIsOldTimesIncrement)
     ORVIK_struc_calibIQMod r = make_record(kTypical);
     r.corr_a12_old = 0.1;
     ASSERT_EQ(ORVIK_appl_calibIQMod(&r), 0);
-    const double t = std::tan(-r.int_phaImbalance_deg * kPi / 180.0);
-    const double s = 1.0 / (std::cos(r.int_phaImbalance_deg * kPi / 180.0) *
+    const double t = cr_tan(-r.int_phaImbalance_deg * kPi / 180.0);
+    const double s = 1.0 / (cr_cos(r.int_phaImbalance_deg * kPi / 180.0) *
                             std::sqrt(r.int_ampImbalance));
     EXPECT_EQ(r.corr_a11, 1.0);
     EXPECT_SAME_BITS(r.corr_a12, t + 0.1 * s);
@@ -478,7 +481,8 @@ TEST(CalibIQModApply, RefusedRecordIsLeftUntouched)
     EXPECT_EQ(ORVIK_appl_calibIQMod(nullptr), -1);
 }
 
-// The increment that the application step computes from given int_ fields.
+// The increment that the application step computes from given int_ fields,
+// with the library's own tangent and cosine.
 struct Increment {
     double t, s;
 };
@@ -486,7 +490,7 @@ struct Increment {
 Increment increment_of(double phaDeg, double amp, double scale)
 {
     const double p = phaDeg * scale;
-    return {std::tan(-p * kPi / 180.0), 1.0 / (std::cos(p * kPi / 180.0) * std::sqrt(amp))};
+    return {cr_tan(-p * kPi / 180.0), 1.0 / (cr_cos(p * kPi / 180.0) * std::sqrt(amp))};
 }
 
 TEST(CalibIQModApply, FailedFitAppliesThePreviousFit)

@@ -17,8 +17,11 @@
 
 namespace {
 
-// The library's correctly rounded arctangent, which every phase uses.
+// The library's correctly rounded functions, which every phase and polar
+// conversion uses.
 using krevlin::detail::cr_atan;
+using krevlin::detail::cr_cos;
+using krevlin::detail::cr_sin;
 
 using krevtest::kGuard;
 using Vec = std::vector<double>;
@@ -364,8 +367,8 @@ TEST(OrvikComplexWrappers, PolarAndOrthogonal)
     EXPECT_EQ(Orvik_common_complex_orthogonal(vi, vq, 3), 0);
     EXPECT_REL(vi[0], 3.0, 4e-16);
     EXPECT_REL(vq[0], 4.0, 4e-16);
-    EXPECT_EQ(vi[1], std::cos(-kPi));
-    EXPECT_EQ(vq[1], std::sin(-kPi));
+    EXPECT_EQ(vi[1], cr_cos(-kPi));
+    EXPECT_EQ(vq[1], cr_sin(-kPi));
 
     EXPECT_EQ(Orvik_common_complex_polar(nullptr, vq, 3), 1);
     EXPECT_EQ(Orvik_common_complex_polar(vi, vq, 0), 2);

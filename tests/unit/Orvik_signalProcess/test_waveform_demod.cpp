@@ -5,6 +5,7 @@
  */
 #include "Orvik_signalProcess.h"
 
+#include "detail/cr_math.h"
 #include "detail/short_conversion.h"
 
 #include "alloc_fail.h"
@@ -167,14 +168,18 @@ TEST(RfDemod, ConstantInputGivesPartialSumsThenZero)
 
 TEST(RfDemod, OneSampleAndShortInputs)
 {
-    // pointNum = 1 writes one pair: 2 * raw * coefficient / 14, truncated.
+    // pointNum = 1 writes one pair: 2 * raw * coefficient / 14 in double,
+    // truncated; the coefficients are the library's cosine and sine of
+    // id * step.
     for (int id = 0; id < 14; ++id) {
+        double sn = 0.0, cs = 0.0;
+        krevlin::detail::cr_sincos(static_cast<double>(id) * kStep, &sn, &cs);
         for (std::int16_t x : {std::int16_t(1000), std::int16_t(-32768), std::int16_t(7)}) {
             const Shorts raw = {x};
             const Demod d = run_demod(raw, id);
             ASSERT_EQ(d.status, 0);
-            EXPECT_EQ(d.I[0], stored(2.0L * x * std::cos(static_cast<long double>(id) * kStep) / 14));
-            EXPECT_EQ(d.Q[0], stored(2.0L * x * std::sin(static_cast<long double>(id) * kStep) / 14));
+            EXPECT_EQ(d.I[0], stored(2.0 * x * cs / 14));
+            EXPECT_EQ(d.Q[0], stored(2.0 * x * sn / 14));
         }
     }
     // Fewer than 14 samples: every output a partial window.
