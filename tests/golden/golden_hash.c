@@ -29,7 +29,11 @@
  * "probe libm HASH" that is no part of the total: the C library's own atan,
  * sin and exp on fixed arguments, which shows whether the C library's choice
  * of code changed between two runs (the tests use it to prove that a masking
- * of its hardware capabilities took effect).
+ * of its hardware capabilities took effect). The program of the baseline
+ * kernels adds a line "dispatch ..." (dispatch_note.cpp): the row a few
+ * kernels run, and the widest this processor could. With --trace every
+ * status is written to standard error with its line and the module's hash so
+ * far.
  *
  * getSystemTime reads the clock: only the shape of its text is folded.
  */
@@ -1235,6 +1239,11 @@ static void probe_libm(void)
     printf("probe libm %016llx\n", (unsigned long long)h);
 }
 
+#ifdef GOLDEN_DISPATCH_NOTE
+/* dispatch_note.cpp: the rows the kernels run, in the baseline build. */
+void golden_dispatch_note(char *buf, size_t size);
+#endif
+
 int main(int argc, char **argv)
 {
     g_trace = argc > 1 && strcmp(argv[1], "--trace") == 0;
@@ -1255,5 +1264,12 @@ int main(int argc, char **argv)
     run_misc();
     printf("total %016llx\n", (unsigned long long)g_total);
     probe_libm();
+#ifdef GOLDEN_DISPATCH_NOTE
+    {
+        char note[256];
+        golden_dispatch_note(note, sizeof note);
+        printf("dispatch%s\n", note);
+    }
+#endif
     return 0;
 }
