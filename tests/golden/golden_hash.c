@@ -606,8 +606,12 @@ static void run_complex(void)
     h_st(MATH_complex_create_new(&c1, N, MODE_IQ));
     h_st(MATH_complex_create_new(&c2, N, MODE_AP));
     for (k = 0; k < N; ++k) {
+        /* one draw per statement: the order in which a call's arguments are
+         * evaluated differs between compilers and targets */
+        const double re = noise() * 100.0;
+        const double im = noise() * 100.0;
         h_st(MATH_complex_set_element(&c1, k, MODE_AP, 1.0 + 0.1 * k, -3.0 + 0.17 * k));
-        h_st(MATH_complex_set_element(&c2, k, MODE_IQ, noise() * 100.0, noise() * 100.0));
+        h_st(MATH_complex_set_element(&c2, k, MODE_IQ, re, im));
     }
     h_st(MATH_complex_set_element(&c2, 0, MODE_IQ, 0.0, 0.0));
     h_st(MATH_complex_set_element(&c2, N, MODE_IQ, 1.0, 1.0));
