@@ -17,6 +17,7 @@
  */
 #include <complex.h>
 #include <math.h>
+#include <string.h>
 
 static const double kPi = 3.141592653589793;
 static const double kHalfPi = 1.5707963267948966;
@@ -210,5 +211,9 @@ double _Complex __muldc3(double a, double b, double c, double d);
 
 double _Complex __muldc3(double a, double b, double c, double d)
 {
-    return CMPLX(a * c - b * d, a * d + b * c);
+    /* a complex value is laid out as the array of its two parts */
+    const double parts[2] = {a * c - b * d, a * d + b * c};
+    double _Complex z;
+    memcpy(&z, parts, sizeof z);
+    return z;
 }

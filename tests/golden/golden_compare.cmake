@@ -99,7 +99,7 @@ elseif(MODE STREQUAL "aarch64")
   run(_ ${CC} -std=c99 -O2 -ffp-contract=off -Wall -Wextra ${_inc} ${SOURCE}
       -L${LIBDIR} -Wl,-rpath,${LIBDIR} -lKrevlin -lm -o ${OUT}/golden_hash_aarch64)
   if(DEFINED FIXED_LIBM)
-    run(_ ${CC} -std=c11 -O2 -ffp-contract=off -fno-builtin -fPIC -shared ${FIXED_LIBM} -lm
+    run(_ ${CC} -std=c99 -O2 -ffp-contract=off -fno-builtin -fPIC -shared ${FIXED_LIBM} -lm
         -o ${OUT}/fixed_libm.so)
     run(other_out ${QEMU} -L ${SYSROOT} -E LD_PRELOAD=${OUT}/fixed_libm.so
         ${OUT}/golden_hash_aarch64)
