@@ -1230,11 +1230,15 @@ static void run_misc(void)
 
 static void probe_libm(void)
 {
+    /* called through pointers, so that no compiler evaluates them itself */
+    double (*volatile f_atan)(double) = atan;
+    double (*volatile f_sin)(double) = sin;
+    double (*volatile f_exp)(double) = exp;
     uint64_t h = FNV_OFFSET;
     int k;
     for (k = 1; k <= 20000; ++k) {
         const double x = (double)k / 997.0 - 10.0;
-        const double v[3] = {atan(x), sin(x * 31.0), exp(x * 0.7)};
+        const double v[3] = {f_atan(x), f_sin(x * 31.0), f_exp(x * 0.7)};
         int j;
         for (j = 0; j < 3; ++j) {
             h = fnv_bytes(h, &v[j], sizeof v[j]);
