@@ -206,6 +206,9 @@ double hypot(double x, double y)
 
 double cabs(double _Complex z) { return hypot(creal(z), cimag(z)); }
 
+/* std::arg of a complex value: GCC calls atan2, clang carg. */
+double carg(double _Complex z) { return atan2(cimag(z), creal(z)); }
+
 /* libgcc's complex product, without its recovery of infinities from NaNs. */
 double _Complex __muldc3(double a, double b, double c, double d);
 
