@@ -7,7 +7,8 @@
 # on the C library or the processor it picks its code for. Only functions whose
 # result is exact or correctly rounded everywhere may be imported: sqrt, fabs,
 # floor, ceil, trunc, round, fmod, remainder, frexp, ldexp, fmax, fmin,
-# copysign, nextafter and the like.
+# copysign, nextafter and the like. The imports depend on the compiler as well:
+# for std::arg of a complex value GCC calls atan2, clang carg.
 #
 #   cmake -DNM=nm -DLIB=libKrevlin.so -P check_imports.cmake
 foreach(v NM LIB)
