@@ -140,14 +140,22 @@ public:
     const Variant<Entry> *begin() const noexcept { return rows_; }
     const Variant<Entry> *end() const noexcept { return rows_ + count_; }
 
-    /* The row of the widest instruction set this processor supports. */
+    /* The row of the widest instruction set this processor supports. A copy
+     * of the library's objects built for the golden-output test with
+     * KREVLIN_TEST_BASELINE_KERNELS defined (tests/golden) always runs the
+     * baseline row instead, whatever the processor; the library itself is
+     * never built so. */
     const Entry &pick() const noexcept
     {
+#if defined(KREVLIN_TEST_BASELINE_KERNELS)
+        return rows_[0].entry;
+#else
         std::size_t k = count_ - 1;
         while (k > 0 && !isa_supported(rows_[k].isa)) {
             --k;
         }
         return rows_[k].entry;
+#endif
     }
 
 private:
