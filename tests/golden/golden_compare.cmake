@@ -15,10 +15,6 @@
 # MODE aarch64   REF against the program cross-compiled with CC (C compiler
 #                for aarch64, -DINCLUDES=dir;dir) against the cross-built
 #                library in LIBDIR, run under QEMU with the prefix SYSROOT.
-#                With -DFIXED_LIBM=fixed_libm.c -DHOST_FIXED_LIBM=lib.so both
-#                run with those stand-ins of the elementary functions
-#                preloaded (the aarch64 one compiled here), and their "probe
-#                libm" lines must then be equal too.
 foreach(v REF MODE)
   if(NOT DEFINED ${v})
     message(FATAL_ERROR "golden_compare.cmake: ${v} is not set")
@@ -51,11 +47,7 @@ function(probe out text)
   set(${out} "${_p}" PARENT_SCOPE)
 endfunction()
 
-set(ref_cmd ${REF})
-if(DEFINED HOST_FIXED_LIBM)
-  set(ref_cmd ${CMAKE_COMMAND} -E env LD_PRELOAD=${HOST_FIXED_LIBM} ${REF})
-endif()
-run(ref_out ${ref_cmd})
+run(ref_out ${REF})
 hashes(ref "${ref_out}")
 set(label "default dispatch")
 
@@ -98,22 +90,8 @@ elseif(MODE STREQUAL "aarch64")
   file(MAKE_DIRECTORY ${OUT})
   run(_ ${CC} -std=c99 -O2 -ffp-contract=off -Wall -Wextra ${_inc} ${SOURCE}
       -L${LIBDIR} -Wl,-rpath,${LIBDIR} -lKrevlin -lm -o ${OUT}/golden_hash_aarch64)
-  if(DEFINED FIXED_LIBM)
-    run(_ ${CC} -std=c99 -O2 -ffp-contract=off -fno-builtin -fPIC -shared ${FIXED_LIBM} -lm
-        -o ${OUT}/fixed_libm.so)
-    run(other_out ${QEMU} -L ${SYSROOT} -E LD_PRELOAD=${OUT}/fixed_libm.so
-        ${OUT}/golden_hash_aarch64)
-    set(label "default dispatch, fixed elementary functions")
-    set(other_label "aarch64 under qemu, fixed elementary functions")
-    probe(p_ref "${ref_out}")
-    probe(p_other "${other_out}")
-    if(NOT p_ref STREQUAL p_other)
-      message(FATAL_ERROR "the stand-ins are not in use on both sides: '${p_ref}', '${p_other}'")
-    endif()
-  else()
-    run(other_out ${QEMU} -L ${SYSROOT} ${OUT}/golden_hash_aarch64)
-    set(other_label "aarch64 under qemu")
-  endif()
+  run(other_out ${QEMU} -L ${SYSROOT} ${OUT}/golden_hash_aarch64)
+  set(other_label "aarch64 under qemu")
 else()
   message(FATAL_ERROR "golden_compare.cmake: unknown MODE ${MODE}")
 endif()
