@@ -1216,7 +1216,10 @@ DD atan_eval(double x) noexcept
     const double a = std::fabs(x);
     const bool big = a > 1.0;
     double c;
-    const int i = point_of(big ? 1.0 / a : a, &c);
+    // The reciprocal only chooses the point: single precision is enough
+    // (2^-15 in 256 / a) and is what the lane form uses too.
+    const double recip = static_cast<double>(1.0f / static_cast<float>(a));
+    const int i = point_of(big ? recip : a, &c);
     const DD pc = mul_short(a, c);
     double nh, nl, dh, dl;
     if (big) {
