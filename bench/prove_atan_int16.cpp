@@ -139,7 +139,10 @@ void worker(const Rows &rows, std::atomic<int> &next, Counts &c)
             const double m = atan53(x);
             ++c.pairs;
             double fast;
-            c.refused += !krevlin::detail::cr_atan_fast(x, &fast);
+            if (!krevlin::detail::cr_atan_fast(x, &fast)) {
+                ++c.refused;
+                std::printf("the fast path refused %d / %d = %a\n", Q, I, x);
+            }
             c.mismatches += !same_bits(krevlin::detail::cr_atan(x), m);
             want[k] = expected_deg(wi[k], wq[k], m);
             if ((static_cast<unsigned>(Q) * 40503u + static_cast<unsigned>(I)) % 1021u == 0 && !negated) {

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "detail/cr_atan.h"
@@ -165,6 +166,17 @@ TEST(CrAtan, QuotientsOf16BitSamples)
             const double x = static_cast<double>(a) / b;
             EXPECT_TRUE(same(cr_atan(x), atan_mpfr(x))) << a << " / " << b;
             EXPECT_TRUE(same(cr_atan(-x), -atan_mpfr(x))) << a << " / " << b;
+        }
+    }
+    // The two quotients of 16-bit samples whose atan the fast path leaves to
+    // the slow one (bench/prove_atan_int16 found them among all 6.5e8).
+    for (const auto &p : {std::pair<int, int>{7662, 2663}, std::pair<int, int>{18663, 10040}}) {
+        const double x = static_cast<double>(p.first) / p.second;
+        EXPECT_TRUE(same(cr_atan(x), atan_mpfr(x))) << p.first << " / " << p.second;
+        EXPECT_TRUE(same(cr_atan(-x), -atan_mpfr(x))) << p.first << " / " << p.second;
+        double r;
+        if (cr_atan_fast(x, &r)) {
+            EXPECT_TRUE(same(r, atan_mpfr(x))) << p.first << " / " << p.second;
         }
     }
     krevlin_common::SplitMixRng rng(2);
