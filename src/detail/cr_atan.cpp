@@ -48,7 +48,8 @@
  * largest error observed.
  *
  * Rounding test: round_settled (detail/cr_round.h). A refused case goes to
- * cr_atan_slow (about once in 2^28 arguments: the bound is 2^-29 of an ulp).
+ * cr_atan_slow: the bound is below 2^-29 of an ulp, so about one argument in
+ * 10^8 or 10^9 (2 of the 6.5e8 quotients of 16-bit samples).
  *
  * atan2(y, x): the specials as C gives them; otherwise, with the smaller
  * magnitude over the larger, z = m 2^E (the quotient of the significands as
