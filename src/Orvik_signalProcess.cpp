@@ -76,6 +76,7 @@ struct Iq2apRules {
 // of its table (see detail/iq2ap_kernel.inc).
 #define KREVLIN_KERNEL "detail/iq2ap_kernel.inc"
 #define KREVLIN_KERNEL_AVX2 KREVLIN_KERNEL
+#define KREVLIN_KERNEL_AVX512 KREVLIN_KERNEL
 #include "detail/kernel_variants.h"
 
 namespace {
@@ -84,6 +85,7 @@ constexpr krevlin::detail::Variant<krevlin::detail::Iq2apKernel> kIq2apRows[] = 
     {krevlin::detail::Isa::baseline, {iq2ap_baseline::iq2ap<Iq2apRules>}},
 #if KREVLIN_X86_VARIANTS
     {krevlin::detail::Isa::avx2, {iq2ap_avx2::iq2ap<Iq2apRules>}},
+    {krevlin::detail::Isa::avx512, {iq2ap_avx512::iq2ap<Iq2apRules>}},
 #endif
 };
 static_assert(krevlin::detail::rows_in_order(kIq2apRows), "the baseline first, then wider sets");

@@ -48,7 +48,8 @@
  * largest error observed.
  *
  * Rounding test: round_settled (detail/cr_round.h). A refused case goes to
- * cr_atan_slow (about once in 2^28 arguments: the bound is 2^-29 of an ulp).
+ * cr_atan_slow: the bound is below 2^-29 of an ulp, so about one argument in
+ * 10^8 or 10^9 (2 of the 6.5e8 quotients of 16-bit samples).
  *
  * atan2(y, x): the specials as C gives them; otherwise, with the smaller
  * magnitude over the larger, z = m 2^E (the quotient of the significands as
@@ -1216,7 +1217,10 @@ DD atan_eval(double x) noexcept
     const double a = std::fabs(x);
     const bool big = a > 1.0;
     double c;
-    const int i = point_of(big ? 1.0 / a : a, &c);
+    // The reciprocal only chooses the point: single precision is enough
+    // (2^-15 in 256 / a) and is what the lane form uses too.
+    const double recip = static_cast<double>(1.0f / static_cast<float>(a));
+    const int i = point_of(big ? recip : a, &c);
     const DD pc = mul_short(a, c);
     double nh, nl, dh, dl;
     if (big) {

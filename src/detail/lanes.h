@@ -166,7 +166,9 @@ inline Lanes load_samples(const std::int16_t *p) noexcept
 // The correctly rounded square root of every lane.
 inline Lanes square_root(Lanes v) noexcept
 {
-#if KREVLIN_LANES_NOW == 4 && KREVLIN_X86_VARIANTS
+#if KREVLIN_LANES_NOW == 8 && KREVLIN_X86_VARIANTS
+    return _mm512_mask_sqrt_pd(v, 0xff, v); // every lane (the masked form names its source)
+#elif KREVLIN_LANES_NOW == 4 && KREVLIN_X86_VARIANTS
     return _mm256_sqrt_pd(v);
 #elif KREVLIN_LANES_NOW == 2 && defined(__SSE2__)
     return _mm_sqrt_pd(v);
