@@ -2,7 +2,7 @@
 // Searches the arguments of atan and atan2 whose values lie closest to a
 // midpoint between two doubles (MPFR at 320 bits, on every core) and writes
 // the lists that tests/crmath/test_cr_atan.cpp checks:
-//   build/default/tests/krevlin_gen_atan_hard tests/data/crmath
+//   build/default/tests/gen_atan_hard tests/data/crmath
 // writes atan_hard.inc and atan2_hard.inc there. Not a test. The candidates:
 // quotients of 16-bit samples (what the phase rule passes), doubles spread
 // over the fast path's range and its edges, and pairs for atan2 with

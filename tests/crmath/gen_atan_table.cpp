@@ -4,7 +4,7 @@
 // pi/2 + atan(c) (each hi the double nearest the value, lo the double nearest
 // the rest), from MPFR at 400 bits. Not a test: run it and paste its output
 // over the table when the table's layout changes.
-//   build/default/tests/krevlin_gen_atan_table > table.txt
+//   build/default/tests/gen_atan_table > table.txt
 #include <mpfr.h>
 
 #include <cstdio>
