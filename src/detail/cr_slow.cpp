@@ -515,32 +515,34 @@ template <int N> bool value(SlowFn f, double y, double x, SlowValue *out) noexce
 
 } // namespace
 
-bool cr_slow_value(SlowFn f, double y, double x, int limbs, SlowValue *v) noexcept
+namespace {
+
+// One level of the slow path, at 4, 8 or 16 limbs, for the tests' hooks below:
+// false for a special value (settled without a level) or another count.
+template <class Run> bool at_level(SlowFn f, double y, double x, int limbs, Run run) noexcept
 {
     double s = 0;
     if (special(f, y, x, &s)) {
         return false;
     }
     switch (limbs) {
-    case 4: return value<4>(f, y, x, v);
-    case 8: return value<8>(f, y, x, v);
-    case 16: return value<16>(f, y, x, v);
+    case 4: return run(std::integral_constant<int, 4>{});
+    case 8: return run(std::integral_constant<int, 8>{});
+    case 16: return run(std::integral_constant<int, 16>{});
     default: return false;
     }
 }
 
+} // namespace
+
+bool cr_slow_value(SlowFn f, double y, double x, int limbs, SlowValue *v) noexcept
+{
+    return at_level(f, y, x, limbs, [&](auto n) { return value<decltype(n)::value>(f, y, x, v); });
+}
+
 bool cr_slow_level(SlowFn f, double y, double x, int limbs, double *r) noexcept
 {
-    double s = 0;
-    if (special(f, y, x, &s)) {
-        return false;
-    }
-    switch (limbs) {
-    case 4: return level<4>(f, y, x, r);
-    case 8: return level<8>(f, y, x, r);
-    case 16: return level<16>(f, y, x, r);
-    default: return false;
-    }
+    return at_level(f, y, x, limbs, [&](auto n) { return level<decltype(n)::value>(f, y, x, r); });
 }
 
 double cr_atan_slow(double x) noexcept { return slow(SlowFn::Atan, 0.0, x); }

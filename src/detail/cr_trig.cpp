@@ -544,9 +544,12 @@ bool cr_trig_eval(TrigFn f, double x, DD *v, double *err) noexcept
     return true;
 }
 
-bool cr_sin_fast(double x, double *r) noexcept
+namespace {
+
+// sin or cos: only the one of sin r and cos r that the quadrant calls for.
+template <TrigFn F> bool sin_or_cos_fast(double x, double *r) noexcept
 {
-    if (sin_special(x, r)) {
+    if (F == TrigFn::Sin ? sin_special(x, r) : cos_special(x, r)) {
         return true;
     }
     if (!(magnitude(x) < kReduceLimit)) {
@@ -555,33 +558,25 @@ bool cr_sin_fast(double x, double *r) noexcept
     const Reduced red = reduce(x);
     DD s;
     DD c;
-    if ((red.quadrant & 1u) == 0) {
+    if (((red.quadrant & 1u) == 0) == (F == TrigFn::Sin)) {
         sincos_reduced<true, false>(red.r, &s, &c);
     } else {
         sincos_reduced<false, true>(red.r, &s, &c);
     }
-    const DD v = sin_of(s, c, red.quadrant);
+    const DD v = F == TrigFn::Sin ? sin_of(s, c, red.quadrant) : cos_of(s, c, red.quadrant);
     return round_settled(v.hi, v.lo, kEvalErr * magnitude(v.hi) + red.err, r);
+}
+
+} // namespace
+
+bool cr_sin_fast(double x, double *r) noexcept
+{
+    return sin_or_cos_fast<TrigFn::Sin>(x, r);
 }
 
 bool cr_cos_fast(double x, double *r) noexcept
 {
-    if (cos_special(x, r)) {
-        return true;
-    }
-    if (!(magnitude(x) < kReduceLimit)) {
-        return false;
-    }
-    const Reduced red = reduce(x);
-    DD s;
-    DD c;
-    if ((red.quadrant & 1u) == 0) {
-        sincos_reduced<false, true>(red.r, &s, &c);
-    } else {
-        sincos_reduced<true, false>(red.r, &s, &c);
-    }
-    const DD v = cos_of(s, c, red.quadrant);
-    return round_settled(v.hi, v.lo, kEvalErr * magnitude(v.hi) + red.err, r);
+    return sin_or_cos_fast<TrigFn::Cos>(x, r);
 }
 
 bool cr_tan_fast(double x, double *r) noexcept
