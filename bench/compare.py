@@ -399,9 +399,9 @@ def bench_times(bench, repetitions, min_time, cpu, t=None):
 
 # (case, size, reference, the target for Krevlin / reference, or None)
 ROWS = [
-    ('road', N, 'floor', 1.3), ('road', N, 'numpy', 0.25),
+    ('road', N, 'floor', 0.5), ('road', N, 'numpy', 0.25),
     ('demod', N, 'numpy', 0.1),
-    ('iq2ap', N, 'floor', None), ('iq2ap', N, 'numpy', None),
+    ('iq2ap', N, 'floor', None), ('iq2ap', N, 'numpy', 0.35),
     ('avg', N, 'numpy', None),
     ('fir32', N, 'plain', 1.0 / 3.0), ('fir32', N, 'numpy', 0.125),
     ('calib', 360, 'dgels', 0.3), ('calib', 360, 'numpy', None),
