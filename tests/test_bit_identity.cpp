@@ -839,6 +839,102 @@ TEST(BitIdentity, LuDecompositionAndSquareSolveBothOrders)
     }
 }
 
+// The factorisation by blocks of columns, in place and in the padded
+// column-major copy (row-major matrices too), in every row the processor
+// runs, against the column-by-column recurrence: orders around the tile
+// heights, the block width and the switch to blocks, strides equal to the
+// order and beyond it (one a multiple of 64 doubles, as the copy is chosen
+// for), random matrices (pivots interchanged at almost every column),
+// Hilbert matrices (ill-conditioned), rows graded over many binades (the
+// implicit scaling decides the pivots) and repeated rows (exactly vanishing
+// pivots replaced).
+TEST(BitIdentity, LuBlockedAndCopiedFactorsEveryRow)
+{
+    using krevlin::detail::LuPath;
+    struct Case {
+        int n;
+        int rows; // the column-major stride; row-major matrices have n rows
+        const char *kind;
+    };
+    std::vector<Case> cases;
+    std::vector<int> sizes;
+    for (int n = 1; n <= 72; ++n) {
+        sizes.push_back(n);
+    }
+    for (int n : {96, 97, 127, 128, 129, 136, 191, 192, 255, 256, 257, 264, 300}) {
+        sizes.push_back(n);
+    }
+    for (int n : sizes) {
+        cases.push_back({n, n, "random"});
+    }
+    for (int n : {5, 17, 63, 64, 65, 128, 129, 256}) {
+        cases.push_back({n, n, "hilbert"});
+        cases.push_back({n, n, "graded"});
+        cases.push_back({n, n, "repeated"});
+        cases.push_back({n, n + 5, "random"});
+    }
+    cases.push_back({250, 256, "random"});
+    cases.push_back({200, 256, "graded"});
+
+    const LuPath paths[] = {LuPath::columns, LuPath::blocked, LuPath::copied, LuPath::chosen};
+    const char *const pathNames[] = {"columns", "blocked", "copied", "chosen"};
+    for (const Case &t : cases) {
+        const int n = t.n;
+        const std::size_t nn = static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
+        std::vector<double> d = krevtest::random_doubles(nn, -1.0, 1.0,
+                                                         static_cast<std::uint32_t>(300 + n));
+        const std::string kind = t.kind;
+        for (int i = 0; i < n; ++i) {
+            for (int j = 0; j < n; ++j) {
+                double &v = d[static_cast<std::size_t>(i) * static_cast<std::size_t>(n) +
+                              static_cast<std::size_t>(j)]; // row-wise
+                if (kind == "hilbert") {
+                    v = 1.0 / static_cast<double>(i + j + 1);
+                } else if (kind == "graded") {
+                    v = std::ldexp(v, (i * 7) % 61 - 30);
+                } else if (kind == "repeated" && i % 3 == 2) {
+                    v = d[static_cast<std::size_t>(i - 2) * static_cast<std::size_t>(n) +
+                          static_cast<std::size_t>(j)];
+                }
+            }
+        }
+        for (MATH_ENUM_MATRIX_MDIM order : {MAJOR_COL, MAJOR_ROW}) {
+            const int rows = order == MAJOR_COL ? t.rows : n;
+            const std::size_t size = static_cast<std::size_t>(rows) * static_cast<std::size_t>(n);
+            std::vector<double> stored(size, krevtest::kGuard);
+            MATH_DATA_MATRIX S{rows, n, order, stored.data()};
+            for (int i = 0; i < n; ++i) {
+                for (int j = 0; j < n; ++j) {
+                    MATH_matrix_set_element(&S, i, j,
+                                            d[static_cast<std::size_t>(i) * static_cast<std::size_t>(n) +
+                                              static_cast<std::size_t>(j)]);
+                }
+            }
+            std::vector<double> pa(stored);
+            MATH_DATA_MATRIX P{rows, n, order, pa.data()};
+            std::vector<int> pperm(static_cast<std::size_t>(n), -1);
+            const int plainStatus = plain_lu(&P, pperm.data());
+            ASSERT_EQ(plainStatus, 0) << kind << " n=" << n;
+            for (const auto *row : runnable(krevlin::detail::kLuVariants)) {
+                for (std::size_t p = 0; p < std::size(paths); ++p) {
+                    std::vector<double> fa(stored);
+                    MATH_DATA_MATRIX F{rows, n, order, fa.data()};
+                    std::vector<int> fperm(static_cast<std::size_t>(n), -1);
+                    ASSERT_EQ(krevlin::detail::lu_decomp(row->entry, &F, fperm.data(), paths[p]),
+                              plainStatus);
+                    const auto where = [&] {
+                        return std::string(isa_name(row->isa)) + " " + pathNames[p] + " " + kind +
+                               " n=" + std::to_string(n) + " rows=" + std::to_string(rows) +
+                               (order == MAJOR_COL ? " col" : " row");
+                    };
+                    ASSERT_EQ(fperm, pperm) << where();
+                    ASSERT_EQ(0, std::memcmp(fa.data(), pa.data(), size * sizeof(double))) << where();
+                }
+            }
+        }
+    }
+}
+
 TEST(BitIdentity, SingularAndZeroPivotSystems)
 {
     // A vanishing pivot (TINY) and a matrix with a zero row (status 3, the
