@@ -236,6 +236,7 @@ void mul_a_row_b_col(const double *__restrict a, const double *__restrict b, dou
 // table (detail/lu_kernel.inc).
 #define KREVLIN_KERNEL "detail/lu_kernel.inc"
 #define KREVLIN_KERNEL_AVX2 KREVLIN_KERNEL
+#define KREVLIN_KERNEL_AVX512 KREVLIN_KERNEL
 #include "detail/kernel_variants.h"
 
 namespace {
@@ -245,6 +246,8 @@ constexpr krevlin::detail::Variant<krevlin::detail::LuKernel> kLuRows[] = {
      {lu_baseline::crout_column, lu_baseline::crout_block, lu_baseline::trailing_rows}},
 #if KREVLIN_X86_VARIANTS
     {krevlin::detail::Isa::avx2, {lu_avx2::crout_column, lu_avx2::crout_block, lu_avx2::trailing_rows}},
+    {krevlin::detail::Isa::avx512,
+     {lu_avx512::crout_column, lu_avx512::crout_block, lu_avx512::trailing_rows}},
 #endif
 };
 static_assert(krevlin::detail::rows_in_order(kLuRows), "the baseline first, then wider sets");
@@ -545,10 +548,12 @@ namespace {
 
 // Column j is finished: the pivot search over its rows j .. N-1 (">=" gives a
 // tie to the later row; a column of NaN keeps the diagonal row), the row
-// interchange (whole rows, in place), kTiny for a vanishing pivot, and the
-// elements below the diagonal times 1 / U(j, j) (not in the last column).
+// interchange (in place, over the columns cbeg .. cend-1: the whole rows
+// unless the caller moves the other columns itself), kTiny for a vanishing
+// pivot, and the elements below the diagonal times 1 / U(j, j) (not in the
+// last column).
 inline void finish_column(const StridedMatrix &a, ptrdiff_t N, ptrdiff_t j, double *scale,
-                          int *permutation) noexcept
+                          int *permutation, ptrdiff_t cbeg, ptrdiff_t cend) noexcept
 {
     double big = 0.0;
     ptrdiff_t imax = j;
@@ -560,7 +565,8 @@ inline void finish_column(const StridedMatrix &a, ptrdiff_t N, ptrdiff_t j, doub
         }
     }
     if (imax != j) {
-        swap_rows_in_place(a, imax, j, N);
+        const StridedMatrix part{a.data + cbeg * a.cs, a.rs, a.cs};
+        swap_rows_in_place(part, imax, j, cend - cbeg);
         scale[imax] = scale[j];
     }
     permutation[j] = static_cast<int>(imax);
@@ -583,19 +589,40 @@ constexpr ptrdiff_t kBlockCols = 8;
 // columns: each block first takes the products of the finished columns
 // before it (crout_block), then column by column those inside the block
 // (crout_column from the block's first column) and its pivot. A row
-// interchange moves whole rows, the block's unfinished columns with them:
-// the two rows have taken the same products there, so every element still
-// receives exactly its own sequence.
+// interchange moves the rows within the block's columns at once, the
+// unfinished ones with them (the two rows have taken the same products
+// there, so every element still receives exactly its own sequence); the
+// columns before the block take the block's interchanges once it is done,
+// and the columns of a block take those of every column before them, in
+// their order, just before the block is formed (one column at a time, so
+// that it stays in the cache through them). Each column so receives every
+// interchange in increasing j before it is next read, as if each had moved
+// whole rows, without a pass across the rows (N elements a stride apart)
+// for each.
 void factor_blocked(const LuKernel &kernel, double *data, ptrdiff_t ld, ptrdiff_t N,
                     double *scale, int *permutation) noexcept
 {
     const StridedMatrix a{data, 1, ld};
+    const auto interchange = [permutation](double *col, ptrdiff_t jbeg, ptrdiff_t jend) {
+        for (ptrdiff_t j = jbeg; j < jend; ++j) {
+            const ptrdiff_t p = permutation[j];
+            const double t = col[p];
+            col[p] = col[j];
+            col[j] = t;
+        }
+    };
     for (ptrdiff_t j0 = 0; j0 < N; j0 += kBlockCols) {
         const ptrdiff_t nb = N - j0 < kBlockCols ? N - j0 : kBlockCols;
+        for (ptrdiff_t c = j0; c < j0 + nb; ++c) {
+            interchange(data + c * ld, 0, j0);
+        }
         kernel.crout_block(data, ld, N, j0, nb);
         for (ptrdiff_t j = j0; j < j0 + nb; ++j) {
             kernel.crout_column(data, ld, N, j0, j);
-            finish_column(a, N, j, scale, permutation);
+            finish_column(a, N, j, scale, permutation, j0, j0 + nb);
+        }
+        for (ptrdiff_t c = 0; c < j0; ++c) {
+            interchange(data + c * ld, j0, j0 + nb);
         }
     }
 }
@@ -657,23 +684,40 @@ int lu_decomp(const LuKernel &kernel, MATH_DATA_MATRIX *A, int *permutation, LuP
     const StridedMatrix a = strided(A);
     const ptrdiff_t N = n;
 
-    // Implicit pivoting: scale[i] = 1 / max_j |A(i, j)|.
-    for (ptrdiff_t i = 0; i < N; ++i) {
-        double big = 0.0;
+    // Implicit pivoting: scale[i] = 1 / max_j |A(i, j)|, each row's largest
+    // magnitude by its elements in increasing j (a column-major matrix
+    // column by column, every row's running largest in scale).
+    const bool colMajor = is_col_major(A);
+    if (colMajor) {
         for (ptrdiff_t j = 0; j < N; ++j) {
-            const double t = std::fabs(a.at(i, j));
-            if (t > big) {
-                big = t;
+            const double *col = &a.at(0, j);
+            for (ptrdiff_t i = 0; i < N; ++i) {
+                const double t = std::fabs(col[i]);
+                if (t > scale[i]) {
+                    scale[i] = t;
+                }
             }
         }
-        if (big == 0.0) {
+    } else {
+        for (ptrdiff_t i = 0; i < N; ++i) {
+            double big = 0.0;
+            for (ptrdiff_t j = 0; j < N; ++j) {
+                const double t = std::fabs(a.at(i, j));
+                if (t > big) {
+                    big = t;
+                }
+            }
+            scale[i] = big;
+        }
+    }
+    for (ptrdiff_t i = 0; i < N; ++i) {
+        if (scale[i] == 0.0) {
             MATH_buffer_delete(&scale);
             return 3; // a zero row: nothing has been written
         }
-        scale[i] = 1.0 / big;
+        scale[i] = 1.0 / scale[i];
     }
 
-    const bool colMajor = is_col_major(A);
     const ptrdiff_t ld = colMajor ? A->rowNum : A->colNum;
     if (path == LuPath::chosen) {
         path = N < kLuBlockedMin ? LuPath::columns
@@ -684,16 +728,20 @@ int lu_decomp(const LuKernel &kernel, MATH_DATA_MATRIX *A, int *permutation, LuP
         const ptrdiff_t ldc = padded_stride(N);
         double *copy = nullptr;
         if (ldc <= INT32_MAX / N && MATH_buffer_create(&copy, static_cast<int>(ldc * N)) == 0) {
+            // Along the matrix's own unit stride.
             const StridedMatrix c{copy, 1, ldc};
+            const StridedMatrix from = colMajor ? StridedMatrix{a.data, 1, a.cs}
+                                                : StridedMatrix{a.data, a.cs, a.rs};
+            const StridedMatrix to = colMajor ? c : StridedMatrix{copy, ldc, 1};
             for (ptrdiff_t i = 0; i < N; ++i) {
                 for (ptrdiff_t j = 0; j < N; ++j) {
-                    c.at(i, j) = a.at(i, j);
+                    to.at(j, i) = from.at(j, i);
                 }
             }
             factor_blocked(kernel, copy, ldc, N, scale, permutation);
             for (ptrdiff_t i = 0; i < N; ++i) {
                 for (ptrdiff_t j = 0; j < N; ++j) {
-                    a.at(i, j) = c.at(i, j);
+                    from.at(j, i) = to.at(j, i);
                 }
             }
             MATH_buffer_delete(&copy);
@@ -712,7 +760,7 @@ int lu_decomp(const LuKernel &kernel, MATH_DATA_MATRIX *A, int *permutation, LuP
         if (colMajor) {
             kernel.crout_column(a.data, ld, N, 0, j);
         }
-        finish_column(a, N, j, scale, permutation);
+        finish_column(a, N, j, scale, permutation, 0, N);
         // Row-major: subtract L(i, j) * U(j, c) from every trailing element (i, c).
         if (!colMajor && j < N - 1) {
             kernel.trailing_rows(a.data, ld, N, j);

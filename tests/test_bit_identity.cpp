@@ -1190,13 +1190,15 @@ TEST(BitIdentity, EveryKernelRunsItsWidestRowTheProcessorSupports)
               expected_pick(krevlin::detail::kDemodVariants));
     EXPECT_EQ(&krevlin::detail::kIq2apVariants.pick(),
               expected_pick(krevlin::detail::kIq2apVariants));
-    // On an AVX-512 processor the FIR runs its AVX-512 row and a kernel
-    // without one (the LU steps) its AVX2 row.
+    // On an AVX-512 processor the FIR and the LU steps run their AVX-512
+    // rows and a kernel without one (the demodulator) its AVX2 row.
     if (isa_supported(Isa::avx512)) {
         EXPECT_EQ(&krevlin::detail::kFirVariants.pick(),
                   row_for(krevlin::detail::kFirVariants, Isa::avx512));
         EXPECT_EQ(&krevlin::detail::kLuVariants.pick(),
-                  row_for(krevlin::detail::kLuVariants, Isa::avx2));
+                  row_for(krevlin::detail::kLuVariants, Isa::avx512));
+        EXPECT_EQ(&krevlin::detail::kDemodVariants.pick(),
+                  row_for(krevlin::detail::kDemodVariants, Isa::avx2));
     }
 }
 
