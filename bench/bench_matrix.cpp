@@ -43,7 +43,9 @@ void BM_solver_square(benchmark::State &state)
     // About n^3 / 3 multiply-adds in the factorisation and n^2 in the substitutions.
     state.SetItemsProcessed(state.iterations() * (static_cast<long>(n) * n * n / 3 + static_cast<long>(n) * n));
 }
-BENCHMARK(BM_solver_square)->ArgsProduct({{6, 32, 128}, {0, 1}})->ArgNames({"n", "rowMajor"});
+BENCHMARK(BM_solver_square)
+    ->ArgsProduct({{6, 32, 64, 128, 248, 256, 264, 512}, {0, 1}})
+    ->ArgNames({"n", "rowMajor"});
 
 void BM_solver_square_restore(benchmark::State &state)
 {

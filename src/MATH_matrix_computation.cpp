@@ -583,7 +583,7 @@ inline void finish_column(const StridedMatrix &a, ptrdiff_t N, ptrdiff_t j, doub
 }
 
 // Columns a block of the blocked factorisation takes at once.
-constexpr ptrdiff_t kBlockCols = 8;
+constexpr ptrdiff_t kBlockCols = 4;
 
 // A column-major matrix (element (i, j) at data[i + j * ld]) by blocks of
 // columns: each block first takes the products of the finished columns
@@ -642,10 +642,45 @@ inline ptrdiff_t padded_stride(ptrdiff_t n) noexcept
 
 // Whether the order and the storage make the padded copy worth its cost: a
 // row-major matrix (factored as a column-major copy), or a column-major one
-// whose stride is a multiple of 64 doubles.
+// whose stride is a multiple of 512 doubles (4 KiB: a row's elements then
+// share one set of the first-level cache and few of the second). Shorter
+// strides of a power of two cost the blocked factorisation less than the
+// copy does.
 inline bool copy_pays(bool colMajor, ptrdiff_t ld) noexcept
 {
-    return !colMajor || ld % 64 == 0;
+    return !colMajor || ld % 512 == 0;
+}
+
+// The matrix into the column-major copy (element (i, j) at copy[i + j * ldc])
+// and back, each along the matrix's own unit stride.
+void copy_in(const StridedMatrix &a, bool colMajor, ptrdiff_t N, double *copy,
+             ptrdiff_t ldc) noexcept
+{
+    for (ptrdiff_t p = 0; p < N; ++p) {
+        if (colMajor) {
+            std::memcpy(copy + p * ldc, &a.at(0, p), static_cast<std::size_t>(N) * sizeof(double));
+        } else {
+            const double *row = &a.at(p, 0);
+            for (ptrdiff_t j = 0; j < N; ++j) {
+                copy[p + j * ldc] = row[j];
+            }
+        }
+    }
+}
+
+void copy_out(const StridedMatrix &a, bool colMajor, ptrdiff_t N, const double *copy,
+              ptrdiff_t ldc) noexcept
+{
+    for (ptrdiff_t p = 0; p < N; ++p) {
+        if (colMajor) {
+            std::memcpy(&a.at(0, p), copy + p * ldc, static_cast<std::size_t>(N) * sizeof(double));
+        } else {
+            double *row = &a.at(p, 0);
+            for (ptrdiff_t j = 0; j < N; ++j) {
+                row[j] = copy[p + j * ldc];
+            }
+        }
+    }
 }
 
 } // namespace
@@ -662,7 +697,7 @@ inline bool copy_pays(bool colMajor, ptrdiff_t ld) noexcept
  * kLuBlockedMin on by blocks of columns (factor_blocked); a row-major one by
  * steps that subtract L(i, j) * U(j, c) from the trailing elements, along its
  * rows. From order kLuBlockedMin on, a row-major matrix, and a column-major
- * one whose stride would put a row into few cache sets, are copied into a
+ * one whose stride would put a row into few cache sets (copy_pays), are copied into a
  * column-major array with a padded stride, factored there by blocks and
  * copied back; when that array cannot be made, they are factored in place.
  * Row interchanges move whole rows in place (no temporary row), so no step
@@ -728,22 +763,9 @@ int lu_decomp(const LuKernel &kernel, MATH_DATA_MATRIX *A, int *permutation, LuP
         const ptrdiff_t ldc = padded_stride(N);
         double *copy = nullptr;
         if (ldc <= INT32_MAX / N && MATH_buffer_create(&copy, static_cast<int>(ldc * N)) == 0) {
-            // Along the matrix's own unit stride.
-            const StridedMatrix c{copy, 1, ldc};
-            const StridedMatrix from = colMajor ? StridedMatrix{a.data, 1, a.cs}
-                                                : StridedMatrix{a.data, a.cs, a.rs};
-            const StridedMatrix to = colMajor ? c : StridedMatrix{copy, ldc, 1};
-            for (ptrdiff_t i = 0; i < N; ++i) {
-                for (ptrdiff_t j = 0; j < N; ++j) {
-                    to.at(j, i) = from.at(j, i);
-                }
-            }
+            copy_in(a, colMajor, N, copy, ldc);
             factor_blocked(kernel, copy, ldc, N, scale, permutation);
-            for (ptrdiff_t i = 0; i < N; ++i) {
-                for (ptrdiff_t j = 0; j < N; ++j) {
-                    from.at(j, i) = to.at(j, i);
-                }
-            }
+            copy_out(a, colMajor, N, copy, ldc);
             MATH_buffer_delete(&copy);
             MATH_buffer_delete(&scale);
             return 0;

@@ -8,7 +8,8 @@
  * the 16-bit statistics in nanoseconds per sample, the LU decomposition in
  * nanoseconds per n^3 by each of its ways (lu/<isa>/<way>/n: "columns" the
  * column-by-column steps, "blocked" the blocks of columns in place, "copied"
- * in the padded copy, "chosen" what MATH_matrix_LU_decomp does) beside
+ * in the padded copy, "chosen" what MATH_matrix_LU_decomp does; and
+ * lu_row_major/<isa>/<way>/n for a row-major matrix) beside
  * OpenBLAS's dgetrf (lu/openblas_dgetrf/n, single-threaded; only when the
  * unpacked library is in the build tree, see bench/README.md). The rows come from the tables themselves
  * (detail/cpu_dispatch.h), so a new row appears here without an edit. The
@@ -292,10 +293,11 @@ void per_n3(benchmark::State &state, long n)
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-auto lu(const krevlin::detail::LuKernel &k, krevlin::detail::LuPath path)
+auto lu(const krevlin::detail::LuKernel &k, krevlin::detail::LuPath path,
+        MATH_ENUM_MATRIX_MDIM order = MAJOR_COL)
 {
     const krevlin::detail::LuKernel *kernel = &k;
-    return [kernel, path](benchmark::State &state) {
+    return [kernel, path, order](benchmark::State &state) {
         const int n = static_cast<int>(state.range(0));
         const std::size_t nn = static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
         const auto pristine = uniform<double>(nn, 1);
@@ -303,7 +305,7 @@ auto lu(const krevlin::detail::LuKernel &k, krevlin::detail::LuPath path)
         std::vector<int> perm(static_cast<std::size_t>(n));
         for (auto _ : state) {
             std::memcpy(a.data(), pristine.data(), nn * sizeof(double));
-            MATH_DATA_MATRIX m{n, n, MAJOR_COL, a.data()};
+            MATH_DATA_MATRIX m{n, n, order, a.data()};
             benchmark::DoNotOptimize(krevlin::detail::lu_decomp(*kernel, &m, perm.data(), path));
             benchmark::ClobberMemory();
         }
@@ -375,6 +377,12 @@ int main(int argc, char **argv)
                               [&way](const krevlin::detail::LuKernel &k) { return lu(k, way.second); });
             }
             benchmark::RegisterBenchmark("lu/openblas_dgetrf", lu_openblas)->Arg(n);
+            for (const auto &way : {ways[0], ways[3]}) {
+                register_rows((std::string("lu_row_major/") + way.first).c_str(),
+                              krevlin::detail::kLuVariants, n, [&way](const krevlin::detail::LuKernel &k) {
+                                  return lu(k, way.second, MAJOR_ROW);
+                              });
+            }
         }
     }
     for (std::ptrdiff_t n : kSizes) {
