@@ -847,7 +847,8 @@ TEST(BitIdentity, LuDecompositionAndSquareSolveBothOrders)
 // for), random matrices (pivots interchanged at almost every column),
 // Hilbert matrices (ill-conditioned), rows graded over many binades (the
 // implicit scaling decides the pivots) and repeated rows (exactly vanishing
-// pivots replaced).
+// pivots replaced); and the square solve through MATH_linear_equations_solver
+// at the orders next to the multiples of 64.
 TEST(BitIdentity, LuBlockedAndCopiedFactorsEveryRow)
 {
     using krevlin::detail::LuPath;
@@ -930,6 +931,30 @@ TEST(BitIdentity, LuBlockedAndCopiedFactorsEveryRow)
                     ASSERT_EQ(fperm, pperm) << where();
                     ASSERT_EQ(0, std::memcmp(fa.data(), pa.data(), size * sizeof(double))) << where();
                 }
+            }
+            // The square solve on top of the blocked factors, at the orders
+            // that take them.
+            if (n >= krevlin::detail::kLuBlockedMin && rows == n && (n % 64 <= 1 || n % 64 == 63)) {
+                auto b = krevtest::random_doubles(static_cast<std::size_t>(n), -1.0, 1.0,
+                                                  static_cast<std::uint32_t>(400 + n));
+                if (kind == "graded") {
+                    // Leading zeros (one of them -0) of the interchanged
+                    // right-hand side: no products until its first non-zero.
+                    for (int i = 0; i < 2 * n / 3; ++i) {
+                        b[static_cast<std::size_t>(i)] = i == n / 3 ? -0.0 : 0.0;
+                    }
+                }
+                std::vector<double> sa(stored);
+                std::vector<double> qa(stored);
+                MATH_DATA_MATRIX Sm{n, n, order, sa.data()};
+                MATH_DATA_MATRIX Qm{n, n, order, qa.data()};
+                std::vector<double> x(static_cast<std::size_t>(n), krevtest::kGuard);
+                std::vector<double> want(static_cast<std::size_t>(n), krevtest::kGuard);
+                ASSERT_EQ(MATH_linear_equations_solver(&Sm, b.data(), x.data()), 0);
+                plain_solve(&Qm, b.data(), want.data());
+                ASSERT_EQ(0, std::memcmp(x.data(), want.data(), x.size() * sizeof(double)))
+                    << kind << " n=" << n << (order == MAJOR_COL ? " col" : " row");
+                ASSERT_EQ(0, std::memcmp(sa.data(), qa.data(), size * sizeof(double))) << n;
             }
         }
     }
