@@ -697,11 +697,13 @@ void copy_out(const StridedMatrix &a, bool colMajor, ptrdiff_t N, const double *
  * kLuBlockedMin on by blocks of columns (factor_blocked); a row-major one by
  * steps that subtract L(i, j) * U(j, c) from the trailing elements, along its
  * rows. From order kLuBlockedMin on, a row-major matrix, and a column-major
- * one whose stride would put a row into few cache sets (copy_pays), are copied into a
- * column-major array with a padded stride, factored there by blocks and
- * copied back; when that array cannot be made, they are factored in place.
- * Row interchanges move whole rows in place (no temporary row), so no step
- * after the scale vector can fail.
+ * one whose stride would put a row into few cache sets (copy_pays), are
+ * copied into a column-major array with a padded stride, factored there by
+ * blocks and copied back; when that array cannot be made, they are factored
+ * in place.
+ * Row interchanges move elements in place (no temporary row; by blocks, column
+ * by column, see factor_blocked), so no step after the scale vector and the
+ * copy can fail.
  */
 int lu_decomp(const LuKernel &kernel, MATH_DATA_MATRIX *A, int *permutation, LuPath path) noexcept
 {
