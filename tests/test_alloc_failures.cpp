@@ -250,13 +250,13 @@ AllocRow lu_decomp()
 AllocRow lu_decomp_row_major_copy()
 {
     return {"MATH_matrix_LU_decomp_row_major_copy", 2, [](long k) {
-                const int n = 64;
-                const std::size_t nn = static_cast<std::size_t>(n) * n;
+                constexpr int n = 64;
+                constexpr std::size_t nn = static_cast<std::size_t>(n) * n;
                 Vec a = krevtest::random_doubles(nn, -1.0, 1.0, 5);
                 const Vec before(a);
                 Vec want(a);
                 std::vector<int> wantPerm(static_cast<std::size_t>(n), -1);
-                const auto at = [n](int i, int j) {
+                const auto at = [](int i, int j) {
                     return static_cast<std::size_t>(i) * static_cast<std::size_t>(n) +
                            static_cast<std::size_t>(j);
                 };
