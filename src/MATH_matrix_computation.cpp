@@ -243,11 +243,17 @@ namespace {
 
 constexpr krevlin::detail::Variant<krevlin::detail::LuKernel> kLuRows[] = {
     {krevlin::detail::Isa::baseline,
-     {lu_baseline::crout_column, lu_baseline::crout_block, lu_baseline::trailing_rows}},
+     {lu_baseline::crout_column, lu_baseline::crout_block, lu_baseline::trailing_rows,
+      lu_baseline::pivot_row, lu_baseline::scale_below,
+      lu_baseline::row_magnitudes}},
 #if KREVLIN_X86_VARIANTS
-    {krevlin::detail::Isa::avx2, {lu_avx2::crout_column, lu_avx2::crout_block, lu_avx2::trailing_rows}},
+    {krevlin::detail::Isa::avx2, {lu_avx2::crout_column, lu_avx2::crout_block, lu_avx2::trailing_rows,
+      lu_avx2::pivot_row, lu_avx2::scale_below,
+      lu_avx2::row_magnitudes}},
     {krevlin::detail::Isa::avx512,
-     {lu_avx512::crout_column, lu_avx512::crout_block, lu_avx512::trailing_rows}},
+     {lu_avx512::crout_column, lu_avx512::crout_block, lu_avx512::trailing_rows,
+      lu_avx512::pivot_row, lu_avx512::scale_below,
+      lu_avx512::row_magnitudes}},
 #endif
 };
 static_assert(krevlin::detail::rows_in_order(kLuRows), "the baseline first, then wider sets");
@@ -552,16 +558,22 @@ namespace {
 // unless the caller moves the other columns itself), kTiny for a vanishing
 // pivot, and the elements below the diagonal times 1 / U(j, j) (not in the
 // last column).
-inline void finish_column(const StridedMatrix &a, ptrdiff_t N, ptrdiff_t j, double *scale,
-                          int *permutation, ptrdiff_t cbeg, ptrdiff_t cend) noexcept
+inline void finish_column(const LuKernel &kernel, const StridedMatrix &a, ptrdiff_t N,
+                          ptrdiff_t j, double *scale, int *permutation, ptrdiff_t cbeg,
+                          ptrdiff_t cend) noexcept
 {
-    double big = 0.0;
+    const bool colMajor = a.rs == 1;
     ptrdiff_t imax = j;
-    for (ptrdiff_t i = j; i < N; ++i) {
-        const double merit = scale[i] * std::fabs(a.at(i, j));
-        if (merit >= big) {
-            big = merit;
-            imax = i;
+    if (colMajor) {
+        imax = kernel.pivot_row(&a.at(0, j), scale, j, N);
+    } else {
+        double big = 0.0;
+        for (ptrdiff_t i = j; i < N; ++i) {
+            const double merit = scale[i] * std::fabs(a.at(i, j));
+            if (merit >= big) {
+                big = merit;
+                imax = i;
+            }
         }
     }
     if (imax != j) {
@@ -577,6 +589,10 @@ inline void finish_column(const StridedMatrix &a, ptrdiff_t N, ptrdiff_t j, doub
         return;
     }
     const double r = 1.0 / a.at(j, j);
+    if (colMajor) {
+        kernel.scale_below(&a.at(0, j), j, N, r);
+        return;
+    }
     for (ptrdiff_t i = j + 1; i < N; ++i) {
         a.at(i, j) *= r;
     }
@@ -619,7 +635,7 @@ void factor_blocked(const LuKernel &kernel, double *data, ptrdiff_t ld, ptrdiff_
         kernel.crout_block(data, ld, N, j0, nb);
         for (ptrdiff_t j = j0; j < j0 + nb; ++j) {
             kernel.crout_column(data, ld, N, j0, j);
-            finish_column(a, N, j, scale, permutation, j0, j0 + nb);
+            finish_column(kernel, a, N, j, scale, permutation, j0, j0 + nb);
         }
         for (ptrdiff_t c = 0; c < j0; ++c) {
             interchange(data + c * ld, j0, j0 + nb);
@@ -726,15 +742,7 @@ int lu_decomp(const LuKernel &kernel, MATH_DATA_MATRIX *A, int *permutation, LuP
     // column by column, every row's running largest in scale).
     const bool colMajor = is_col_major(A);
     if (colMajor) {
-        for (ptrdiff_t j = 0; j < N; ++j) {
-            const double *col = &a.at(0, j);
-            for (ptrdiff_t i = 0; i < N; ++i) {
-                const double t = std::fabs(col[i]);
-                if (t > scale[i]) {
-                    scale[i] = t;
-                }
-            }
-        }
+        kernel.row_magnitudes(a.data, A->rowNum, N, scale);
     } else {
         for (ptrdiff_t i = 0; i < N; ++i) {
             double big = 0.0;
@@ -784,7 +792,7 @@ int lu_decomp(const LuKernel &kernel, MATH_DATA_MATRIX *A, int *permutation, LuP
         if (colMajor) {
             kernel.crout_column(a.data, ld, N, 0, j);
         }
-        finish_column(a, N, j, scale, permutation, 0, N);
+        finish_column(kernel, a, N, j, scale, permutation, 0, N);
         // Row-major: subtract L(i, j) * U(j, c) from every trailing element (i, c).
         if (!colMajor && j < N - 1) {
             kernel.trailing_rows(a.data, ld, N, j);

@@ -843,11 +843,13 @@ TEST(BitIdentity, LuDecompositionAndSquareSolveBothOrders)
 // column-major copy (row-major matrices too), in every row the processor
 // runs, against the column-by-column recurrence: orders around the tile
 // heights, the block width and the switch to blocks, strides equal to the
-// order and beyond it (one a multiple of 64 doubles, as the copy is chosen
-// for), random matrices (pivots interchanged at almost every column),
+// order and beyond it (one of 512 doubles, for which the copy is chosen),
+// random matrices (pivots interchanged at almost every column),
 // Hilbert matrices (ill-conditioned), rows graded over many binades (the
-// implicit scaling decides the pivots) and repeated rows (exactly vanishing
-// pivots replaced); and the square solve through MATH_linear_equations_solver
+// implicit scaling decides the pivots), repeated rows (exactly vanishing
+// pivots replaced, ties of the pivot merit) and a NaN and an infinity (NaN
+// spreading through the factors, columns of NaN keeping their diagonal
+// rows); and the square solve through MATH_linear_equations_solver
 // at the orders next to the multiples of 64.
 TEST(BitIdentity, LuBlockedAndCopiedFactorsEveryRow)
 {
@@ -872,9 +874,11 @@ TEST(BitIdentity, LuBlockedAndCopiedFactorsEveryRow)
         cases.push_back({n, n, "hilbert"});
         cases.push_back({n, n, "graded"});
         cases.push_back({n, n, "repeated"});
+        cases.push_back({n, n, "nan"});
         cases.push_back({n, n + 5, "random"});
     }
     cases.push_back({250, 256, "random"});
+    cases.push_back({300, 512, "random"}); // the copy chosen for the stride
     cases.push_back({200, 256, "graded"});
 
     const LuPath paths[] = {LuPath::columns, LuPath::blocked, LuPath::copied, LuPath::chosen};
@@ -893,6 +897,9 @@ TEST(BitIdentity, LuBlockedAndCopiedFactorsEveryRow)
                     v = 1.0 / static_cast<double>(i + j + 1);
                 } else if (kind == "graded") {
                     v = std::ldexp(v, (i * 7) % 61 - 30);
+                } else if (kind == "nan" && i == n / 2 && (j == n / 3 || j == n - 1)) {
+                    v = j == n - 1 ? std::numeric_limits<double>::infinity()
+                                   : std::numeric_limits<double>::quiet_NaN();
                 } else if (kind == "repeated" && i % 3 == 2) {
                     v = d[static_cast<std::size_t>(i - 2) * static_cast<std::size_t>(n) +
                           static_cast<std::size_t>(j)];

@@ -20,7 +20,10 @@ namespace detail {
  * at a[i + j * ld], rows 0 .. n-1) the products of Crout's sums for
  * k = k0 .. j-1; crout_block applies to the columns j0 .. j0+nb-1 those of
  * every k < j0; trailing_rows applies step j to the trailing elements of a
- * row-major one (element (i, c) at a[i * ld + c]). */
+ * row-major one (element (i, c) at a[i * ld + c]); pivot_row finds the pivot
+ * row of a column-major column and scale_below multiplies its elements below
+ * the diagonal; row_magnitudes forms the rows' largest magnitudes of a
+ * column-major matrix (the implicit scaling). */
 struct LuKernel {
     void (*crout_column)(double *a, std::ptrdiff_t ld, std::ptrdiff_t n, std::ptrdiff_t k0,
                          std::ptrdiff_t j) noexcept;
@@ -28,6 +31,11 @@ struct LuKernel {
                         std::ptrdiff_t nb) noexcept;
     void (*trailing_rows)(double *a, std::ptrdiff_t ld, std::ptrdiff_t n,
                           std::ptrdiff_t j) noexcept;
+    std::ptrdiff_t (*pivot_row)(const double *col, const double *scale, std::ptrdiff_t j,
+                                std::ptrdiff_t n) noexcept;
+    void (*scale_below)(double *col, std::ptrdiff_t j, std::ptrdiff_t n, double r) noexcept;
+    void (*row_magnitudes)(const double *a, std::ptrdiff_t ld, std::ptrdiff_t n,
+                           double *big) noexcept;
 };
 
 /* The variants of the steps (MATH_matrix_computation.cpp). */
