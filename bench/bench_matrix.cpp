@@ -43,7 +43,32 @@ void BM_solver_square(benchmark::State &state)
     // About n^3 / 3 multiply-adds in the factorisation and n^2 in the substitutions.
     state.SetItemsProcessed(state.iterations() * (static_cast<long>(n) * n * n / 3 + static_cast<long>(n) * n));
 }
-BENCHMARK(BM_solver_square)->ArgsProduct({{6, 32, 128}, {0, 1}})->ArgNames({"n", "rowMajor"});
+BENCHMARK(BM_solver_square)
+    ->ArgsProduct({{6, 32, 64, 128, 248, 256, 264, 512}, {0, 1}})
+    ->ArgNames({"n", "rowMajor"});
+
+// MATH_matrix_LU_decomp alone, the matrix restored from a pristine copy
+// before each call (in the time); ns per n^3.
+void BM_lu_decomp(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const std::size_t nn = static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
+    const std::vector<double> pristine = random_values(nn, 1);
+    std::vector<double> work(nn);
+    std::vector<int> perm(static_cast<std::size_t>(n));
+    for (auto _ : state) {
+        std::memcpy(work.data(), pristine.data(), nn * sizeof(double));
+        MATH_DATA_MATRIX a{n, n, order_arg(state.range(1)), work.data()};
+        benchmark::DoNotOptimize(MATH_matrix_LU_decomp(&a, perm.data()));
+        benchmark::ClobberMemory();
+    }
+    state.counters["s/n^3"] = benchmark::Counter(
+        static_cast<double>(n) * n * n,
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_lu_decomp)
+    ->ArgsProduct({{64, 128, 248, 256, 264, 512}, {0, 1}})
+    ->ArgNames({"n", "rowMajor"});
 
 void BM_solver_square_restore(benchmark::State &state)
 {

@@ -23,22 +23,54 @@ using std::ptrdiff_t;
  * first non-zero of the permuted right-hand side is met no products are
  * subtracted (the leading zeros cost nothing), and from then on the sum runs
  * from that first index. Back substitution divides by the diagonal of U.
+ *
+ * A column-major matrix whose interchanges each move row i and a row at or
+ * below it (what the decomposition records) takes the same sums down the
+ * columns of L: each interchange then moves two entries that no product has
+ * reached yet, so the interchanges may all come first, and each x[i] below
+ * the first non-zero receives L(i, j) * x[j] for j = first .. i-1 in
+ * increasing j, as the row-by-row sums have it, from the contiguous column
+ * j, the rows independent of each other. (The unfactored matrix of a zero
+ * row, with permu all zeros, keeps the row-by-row replay.)
  */
 void lu_substitute(const StridedMatrix &a, const int *permu, double *x, ptrdiff_t n) noexcept
 {
+    bool downColumns = a.rs == 1;
+    for (ptrdiff_t i = 0; i < n && downColumns; ++i) {
+        downColumns = permu[i] >= i;
+    }
     ptrdiff_t first = -1; // not set yet
-    for (ptrdiff_t i = 0; i < n; ++i) {
-        const ptrdiff_t ip = permu[i];
-        double sum = x[ip];
-        x[ip] = x[i];
-        if (first >= 0) {
-            for (ptrdiff_t j = first; j < i; ++j) {
-                sum -= a.at(i, j) * x[j];
+    if (downColumns) {
+        for (ptrdiff_t i = 0; i < n; ++i) {
+            const ptrdiff_t ip = permu[i];
+            const double t = x[ip];
+            x[ip] = x[i];
+            x[i] = t;
+            if (first < 0 && t != 0.0) {
+                first = i;
             }
-        } else if (sum != 0.0) {
-            first = i;
         }
-        x[i] = sum;
+        for (ptrdiff_t j = first < 0 ? n : first; j < n; ++j) {
+            const double *lj = &a.at(0, j);
+            const double xj = x[j];
+            for (ptrdiff_t i = j + 1; i < n; ++i) {
+                x[i] = x[i] - lj[i] * xj;
+            }
+        }
+    } else {
+        for (ptrdiff_t i = 0; i < n; ++i) {
+            const ptrdiff_t ip = permu[i];
+            double sum = x[ip];
+            x[ip] = x[i];
+            if (first >= 0) {
+                for (ptrdiff_t j = first; j < i; ++j) {
+                    sum -= a.at(i, j) * x[j];
+                }
+            } else if (sum != 0.0) {
+                first = i;
+            }
+            x[i] = sum;
+        }
     }
     for (ptrdiff_t i = n - 1; i >= 0; --i) {
         double sum = x[i];

@@ -236,14 +236,24 @@ void mul_a_row_b_col(const double *__restrict a, const double *__restrict b, dou
 // table (detail/lu_kernel.inc).
 #define KREVLIN_KERNEL "detail/lu_kernel.inc"
 #define KREVLIN_KERNEL_AVX2 KREVLIN_KERNEL
+#define KREVLIN_KERNEL_AVX512 KREVLIN_KERNEL
 #include "detail/kernel_variants.h"
 
 namespace {
 
 constexpr krevlin::detail::Variant<krevlin::detail::LuKernel> kLuRows[] = {
-    {krevlin::detail::Isa::baseline, {lu_baseline::crout_column, lu_baseline::trailing_rows}},
+    {krevlin::detail::Isa::baseline,
+     {lu_baseline::crout_column, lu_baseline::crout_block, lu_baseline::trailing_rows,
+      lu_baseline::pivot_row, lu_baseline::scale_below,
+      lu_baseline::row_magnitudes}},
 #if KREVLIN_X86_VARIANTS
-    {krevlin::detail::Isa::avx2, {lu_avx2::crout_column, lu_avx2::trailing_rows}},
+    {krevlin::detail::Isa::avx2, {lu_avx2::crout_column, lu_avx2::crout_block, lu_avx2::trailing_rows,
+      lu_avx2::pivot_row, lu_avx2::scale_below,
+      lu_avx2::row_magnitudes}},
+    {krevlin::detail::Isa::avx512,
+     {lu_avx512::crout_column, lu_avx512::crout_block, lu_avx512::trailing_rows,
+      lu_avx512::pivot_row, lu_avx512::scale_below,
+      lu_avx512::row_magnitudes}},
 #endif
 };
 static_assert(krevlin::detail::rows_in_order(kLuRows), "the baseline first, then wider sets");
@@ -540,6 +550,157 @@ namespace detail {
 const VariantTable<LuKernel> kLuVariants{kLuRows};
 const VariantTable<GramKernel> kGramVariants{kGramRows};
 
+namespace {
+
+// Column j is finished: the pivot search over its rows j .. N-1 (">=" gives a
+// tie to the later row; a column of NaN keeps the diagonal row), the row
+// interchange (in place, over the columns cbeg .. cend-1: the whole rows
+// unless the caller moves the other columns itself), kTiny for a vanishing
+// pivot, and the elements below the diagonal times 1 / U(j, j) (not in the
+// last column).
+inline void finish_column(const LuKernel &kernel, const StridedMatrix &a, ptrdiff_t N,
+                          ptrdiff_t j, double *scale, int *permutation, ptrdiff_t cbeg,
+                          ptrdiff_t cend) noexcept
+{
+    const bool colMajor = a.rs == 1;
+    ptrdiff_t imax = j;
+    if (colMajor) {
+        imax = kernel.pivot_row(&a.at(0, j), scale, j, N);
+    } else {
+        double big = 0.0;
+        for (ptrdiff_t i = j; i < N; ++i) {
+            const double merit = scale[i] * std::fabs(a.at(i, j));
+            if (merit >= big) {
+                big = merit;
+                imax = i;
+            }
+        }
+    }
+    if (imax != j) {
+        const StridedMatrix part{a.data + cbeg * a.cs, a.rs, a.cs};
+        swap_rows_in_place(part, imax, j, cend - cbeg);
+        scale[imax] = scale[j];
+    }
+    permutation[j] = static_cast<int>(imax);
+    if (a.at(j, j) == 0.0) {
+        a.at(j, j) = kTiny;
+    }
+    if (j == N - 1) {
+        return;
+    }
+    const double r = 1.0 / a.at(j, j);
+    if (colMajor) {
+        kernel.scale_below(&a.at(0, j), j, N, r);
+        return;
+    }
+    for (ptrdiff_t i = j + 1; i < N; ++i) {
+        a.at(i, j) *= r;
+    }
+}
+
+// Columns a block of the blocked factorisation takes at once.
+constexpr ptrdiff_t kBlockCols = 4;
+
+// A column-major matrix (element (i, j) at data[i + j * ld]) by blocks of
+// columns: each block first takes the products of the finished columns
+// before it (crout_block), then column by column those inside the block
+// (crout_column from the block's first column) and its pivot. A row
+// interchange moves the rows within the block's columns at once, the
+// unfinished ones with them (the two rows have taken the same products
+// there, so every element still receives exactly its own sequence); the
+// columns before the block take the block's interchanges once it is done,
+// and the columns of a block take those of every column before them, in
+// their order, just before the block is formed (one column at a time, so
+// that it stays in the cache through them). Each column so receives every
+// interchange in increasing j before it is next read, as if each had moved
+// whole rows, without a pass across the rows (N elements a stride apart)
+// for each.
+void factor_blocked(const LuKernel &kernel, double *data, ptrdiff_t ld, ptrdiff_t N,
+                    double *scale, int *permutation) noexcept
+{
+    const StridedMatrix a{data, 1, ld};
+    const auto interchange = [permutation](double *col, ptrdiff_t jbeg, ptrdiff_t jend) {
+        for (ptrdiff_t j = jbeg; j < jend; ++j) {
+            const ptrdiff_t p = permutation[j];
+            const double t = col[p];
+            col[p] = col[j];
+            col[j] = t;
+        }
+    };
+    for (ptrdiff_t j0 = 0; j0 < N; j0 += kBlockCols) {
+        const ptrdiff_t nb = N - j0 < kBlockCols ? N - j0 : kBlockCols;
+        for (ptrdiff_t c = j0; c < j0 + nb; ++c) {
+            interchange(data + c * ld, 0, j0);
+        }
+        kernel.crout_block(data, ld, N, j0, nb);
+        for (ptrdiff_t j = j0; j < j0 + nb; ++j) {
+            kernel.crout_column(data, ld, N, j0, j);
+            finish_column(kernel, a, N, j, scale, permutation, j0, j0 + nb);
+        }
+        for (ptrdiff_t c = 0; c < j0; ++c) {
+            interchange(data + c * ld, j0, j0 + nb);
+        }
+    }
+}
+
+// The stride of the padded copy: the order rounded up to whole cache lines
+// of 8 doubles, an odd number of them, so that the elements of a row fall
+// into different cache sets (a stride of a power of two cache lines puts a
+// row's elements into a few sets, and they evict each other).
+inline ptrdiff_t padded_stride(ptrdiff_t n) noexcept
+{
+    ptrdiff_t ld = (n + 7) / 8 * 8;
+    if ((ld / 8) % 2 == 0) {
+        ld += 8;
+    }
+    return ld;
+}
+
+// Whether the order and the storage make the padded copy worth its cost: a
+// row-major matrix (factored as a column-major copy), or a column-major one
+// whose stride is a multiple of 512 doubles (4 KiB: a row's elements then
+// share one set of the first-level cache and few of the second). Shorter
+// strides of a power of two cost the blocked factorisation less than the
+// copy does.
+inline bool copy_pays(bool colMajor, ptrdiff_t ld) noexcept
+{
+    return !colMajor || ld % 512 == 0;
+}
+
+// The matrix into the column-major copy (element (i, j) at copy[i + j * ldc])
+// and back, each along the matrix's own unit stride.
+void copy_in(const StridedMatrix &a, bool colMajor, ptrdiff_t N, double *copy,
+             ptrdiff_t ldc) noexcept
+{
+    for (ptrdiff_t p = 0; p < N; ++p) {
+        if (colMajor) {
+            std::memcpy(copy + p * ldc, &a.at(0, p), static_cast<std::size_t>(N) * sizeof(double));
+        } else {
+            const double *row = &a.at(p, 0);
+            for (ptrdiff_t j = 0; j < N; ++j) {
+                copy[p + j * ldc] = row[j];
+            }
+        }
+    }
+}
+
+void copy_out(const StridedMatrix &a, bool colMajor, ptrdiff_t N, const double *copy,
+              ptrdiff_t ldc) noexcept
+{
+    for (ptrdiff_t p = 0; p < N; ++p) {
+        if (colMajor) {
+            std::memcpy(&a.at(0, p), copy + p * ldc, static_cast<std::size_t>(N) * sizeof(double));
+        } else {
+            double *row = &a.at(p, 0);
+            for (ptrdiff_t j = 0; j < N; ++j) {
+                row[j] = copy[p + j * ldc];
+            }
+        }
+    }
+}
+
+} // namespace
+
 /*
  * Crout's method with implicit partial pivoting. Every element (i, c)
  * receives exactly Crout's sequence: A(i, c) minus L(i, k) * U(k, c) for
@@ -548,12 +709,19 @@ const VariantTable<GramKernel> kGramVariants{kGramRows};
  * values, so the factors are bit for bit those of the column-by-column
  * formulation. A column-major matrix is factored column by column as that
  * formulation has it (detail/lu_kernel.inc: column j takes its products from
- * the finished columns before it, down its unit stride); a row-major one by
+ * the finished columns before it, down its unit stride), from order
+ * kLuBlockedMin on by blocks of columns (factor_blocked); a row-major one by
  * steps that subtract L(i, j) * U(j, c) from the trailing elements, along its
- * rows. Row interchanges move whole rows in place (no temporary row), so no
- * step after the scale vector can fail.
+ * rows. From order kLuBlockedMin on, a row-major matrix, and a column-major
+ * one whose stride would put a row into few cache sets (copy_pays), are
+ * copied into a column-major array with a padded stride, factored there by
+ * blocks and copied back; when that array cannot be made, they are factored
+ * in place.
+ * Row interchanges move elements in place (no temporary row; by blocks, column
+ * by column, see factor_blocked), so no step after the scale vector and the
+ * copy can fail.
  */
-int lu_decomp(const LuKernel &kernel, MATH_DATA_MATRIX *A, int *permutation) noexcept
+int lu_decomp(const LuKernel &kernel, MATH_DATA_MATRIX *A, int *permutation, LuPath path) noexcept
 {
     if (A == nullptr || A->data == nullptr || permutation == nullptr) {
         return 1;
@@ -569,57 +737,65 @@ int lu_decomp(const LuKernel &kernel, MATH_DATA_MATRIX *A, int *permutation) noe
     const StridedMatrix a = strided(A);
     const ptrdiff_t N = n;
 
-    // Implicit pivoting: scale[i] = 1 / max_j |A(i, j)|.
-    for (ptrdiff_t i = 0; i < N; ++i) {
-        double big = 0.0;
-        for (ptrdiff_t j = 0; j < N; ++j) {
-            const double t = std::fabs(a.at(i, j));
-            if (t > big) {
-                big = t;
+    // Implicit pivoting: scale[i] = 1 / max_j |A(i, j)|, each row's largest
+    // magnitude by its elements in increasing j (a column-major matrix
+    // column by column, every row's running largest in scale).
+    const bool colMajor = is_col_major(A);
+    if (colMajor) {
+        kernel.row_magnitudes(a.data, A->rowNum, N, scale);
+    } else {
+        for (ptrdiff_t i = 0; i < N; ++i) {
+            double big = 0.0;
+            for (ptrdiff_t j = 0; j < N; ++j) {
+                const double t = std::fabs(a.at(i, j));
+                if (t > big) {
+                    big = t;
+                }
             }
+            scale[i] = big;
         }
-        if (big == 0.0) {
+    }
+    for (ptrdiff_t i = 0; i < N; ++i) {
+        if (scale[i] == 0.0) {
             MATH_buffer_delete(&scale);
             return 3; // a zero row: nothing has been written
         }
-        scale[i] = 1.0 / big;
+        scale[i] = 1.0 / scale[i];
     }
 
-    const bool colMajor = is_col_major(A);
-    const ptrdiff_t ld = A->rowNum;
+    const ptrdiff_t ld = colMajor ? A->rowNum : A->colNum;
+    if (path == LuPath::chosen) {
+        path = N < kLuBlockedMin ? LuPath::columns
+               : copy_pays(colMajor, ld) ? LuPath::copied
+                                         : LuPath::blocked;
+    }
+    if (path == LuPath::copied) {
+        const ptrdiff_t ldc = padded_stride(N);
+        double *copy = nullptr;
+        if (ldc <= INT32_MAX / N && MATH_buffer_create(&copy, static_cast<int>(ldc * N)) == 0) {
+            copy_in(a, colMajor, N, copy, ldc);
+            factor_blocked(kernel, copy, ldc, N, scale, permutation);
+            copy_out(a, colMajor, N, copy, ldc);
+            MATH_buffer_delete(&copy);
+            MATH_buffer_delete(&scale);
+            return 0;
+        }
+        path = LuPath::blocked; // no room for the copy: in place, the same bits
+    }
+    if (colMajor && path == LuPath::blocked) {
+        factor_blocked(kernel, a.data, ld, N, scale, permutation);
+        MATH_buffer_delete(&scale);
+        return 0;
+    }
+
     for (ptrdiff_t j = 0; j < N; ++j) {
         if (colMajor) {
-            kernel.crout_column(a.data, ld, N, j);
+            kernel.crout_column(a.data, ld, N, 0, j);
         }
-        // Pivot search over the finished column; ">=" gives a tie to the later
-        // row. A column of NaN keeps the diagonal row.
-        double big = 0.0;
-        ptrdiff_t imax = j;
-        for (ptrdiff_t i = j; i < N; ++i) {
-            const double merit = scale[i] * std::fabs(a.at(i, j));
-            if (merit >= big) {
-                big = merit;
-                imax = i;
-            }
-        }
-        if (imax != j) {
-            krevlin::detail::swap_rows_in_place(a, imax, j, N);
-            scale[imax] = scale[j];
-        }
-        permutation[j] = static_cast<int>(imax);
-        if (a.at(j, j) == 0.0) {
-            a.at(j, j) = kTiny;
-        }
-        if (j == N - 1) {
-            break;
-        }
-        const double r = 1.0 / a.at(j, j);
-        for (ptrdiff_t i = j + 1; i < N; ++i) {
-            a.at(i, j) *= r;
-        }
+        finish_column(kernel, a, N, j, scale, permutation, 0, N);
         // Row-major: subtract L(i, j) * U(j, c) from every trailing element (i, c).
-        if (!colMajor) {
-            kernel.trailing_rows(a.data, A->colNum, N, j);
+        if (!colMajor && j < N - 1) {
+            kernel.trailing_rows(a.data, ld, N, j);
         }
     }
     MATH_buffer_delete(&scale);

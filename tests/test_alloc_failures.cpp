@@ -33,6 +33,7 @@
 #include "detail/cr_math.h"
 
 #include "alloc_fail.h"
+#include "reference.h"
 #include "test_util.h"
 
 #include <cmath>
@@ -44,6 +45,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -239,6 +241,47 @@ AllocRow lu_decomp()
                     EXPECT_TRUE(same(a, before, 4));
                     EXPECT_EQ(perm[0], -5);
                     EXPECT_EQ(perm[1], -5);
+                }
+            }};
+}
+
+// From order 64 on a row-major matrix is factored in a column-major copy (the
+// second calloc); when the copy cannot be made it is factored in place, with
+// the same factors and interchanges (those of the plain recurrence).
+AllocRow lu_decomp_row_major_copy()
+{
+    return {"MATH_matrix_LU_decomp_row_major_copy", 2, [](long k) {
+                constexpr int n = 64;
+                constexpr std::size_t nn = static_cast<std::size_t>(n) * n;
+                Vec a = krevtest::random_doubles(nn, -1.0, 1.0, 5);
+                const Vec before(a);
+                Vec want(a);
+                std::vector<int> wantPerm(static_cast<std::size_t>(n), -1);
+                const auto at = [](int i, int j) {
+                    return static_cast<std::size_t>(i) * static_cast<std::size_t>(n) +
+                           static_cast<std::size_t>(j);
+                };
+                ASSERT_EQ(krevref::crout_lu(
+                              n, [&](int i, int j) { return want[at(i, j)]; },
+                              [&](int i, int j, double v) { want[at(i, j)] = v; },
+                              [&](int r1, int r2) {
+                                  for (int c = 0; c < n; ++c) {
+                                      std::swap(want[at(r1, c)], want[at(r2, c)]);
+                                  }
+                              },
+                              wantPerm.data()),
+                          0);
+                MATH_DATA_MATRIX m{n, n, MAJOR_ROW, a.data()};
+                std::vector<int> perm(static_cast<std::size_t>(n), -5);
+                const int status = MATH_matrix_LU_decomp(&m, perm.data());
+                if (k == 1) {
+                    EXPECT_EQ(status, 2);
+                    EXPECT_TRUE(same(a.data(), before.data(), nn));
+                    EXPECT_EQ(perm, std::vector<int>(static_cast<std::size_t>(n), -5));
+                } else {
+                    ASSERT_EQ(status, 0);
+                    EXPECT_EQ(perm, wantPerm);
+                    EXPECT_TRUE(same(a.data(), want.data(), nn)) << "the factors";
                 }
             }};
 }
@@ -903,6 +946,7 @@ std::vector<AllocRow> table()
         matrix_swap_row(MAJOR_ROW, 1),
         matrix_swap_row(MAJOR_COL, 0),
         lu_decomp(),
+        lu_decomp_row_major_copy(),
         // permu and the LU scale vector; for m != n also A0TA0 and A0Tb.
         solver("MATH_linear_equations_solver_square", 3, 3, 2, math_solver),
         solver("MATH_linear_equations_solver_overdetermined", 5, 3, 4, math_solver),

@@ -869,6 +869,134 @@ TEST(BitIdentity, LuDecompositionAndSquareSolveBothOrders)
     }
 }
 
+// The factorisation by blocks of columns, in place and in the padded
+// column-major copy (row-major matrices too), in every row the processor
+// runs, against the column-by-column recurrence: orders around the tile
+// heights, the block width and the switch to blocks, strides equal to the
+// order and beyond it (one of 512 doubles, for which the copy is chosen),
+// random matrices (pivots interchanged at almost every column),
+// Hilbert matrices (ill-conditioned), rows graded over many binades (the
+// implicit scaling decides the pivots), repeated rows (exactly vanishing
+// pivots replaced, ties of the pivot merit) and a NaN and an infinity (NaN
+// spreading through the factors, columns of NaN keeping their diagonal
+// rows); and the square solve through MATH_linear_equations_solver
+// at the orders next to the multiples of 64.
+TEST(BitIdentity, LuBlockedAndCopiedFactorsEveryRow)
+{
+    using krevlin::detail::LuPath;
+    struct Case {
+        int n;
+        int rows; // the column-major stride; row-major matrices have n rows
+        const char *kind;
+    };
+    std::vector<Case> cases;
+    std::vector<int> sizes;
+    for (int n = 1; n <= 72; ++n) {
+        sizes.push_back(n);
+    }
+    for (int n : {96, 97, 127, 128, 129, 136, 191, 192, 255, 256, 257, 264, 300}) {
+        sizes.push_back(n);
+    }
+    for (int n : sizes) {
+        cases.push_back({n, n, "random"});
+    }
+    for (int n : {5, 17, 63, 64, 65, 128, 129, 256}) {
+        cases.push_back({n, n, "hilbert"});
+        cases.push_back({n, n, "graded"});
+        cases.push_back({n, n, "repeated"});
+        cases.push_back({n, n, "nan"});
+        cases.push_back({n, n + 5, "random"});
+    }
+    cases.push_back({250, 256, "random"});
+    cases.push_back({300, 512, "random"}); // the copy chosen for the stride
+    cases.push_back({200, 256, "graded"});
+
+    const LuPath paths[] = {LuPath::columns, LuPath::blocked, LuPath::copied, LuPath::chosen};
+    const char *const pathNames[] = {"columns", "blocked", "copied", "chosen"};
+    for (const Case &t : cases) {
+        const int n = t.n;
+        const std::size_t nn = static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
+        std::vector<double> d = krevtest::random_doubles(nn, -1.0, 1.0,
+                                                         static_cast<std::uint32_t>(300 + n));
+        const std::string kind = t.kind;
+        for (int i = 0; i < n; ++i) {
+            for (int j = 0; j < n; ++j) {
+                double &v = d[static_cast<std::size_t>(i) * static_cast<std::size_t>(n) +
+                              static_cast<std::size_t>(j)]; // row-wise
+                if (kind == "hilbert") {
+                    v = 1.0 / static_cast<double>(i + j + 1);
+                } else if (kind == "graded") {
+                    v = std::ldexp(v, (i * 7) % 61 - 30);
+                } else if (kind == "nan" && i == n / 2 && (j == n / 3 || j == n - 1)) {
+                    v = j == n - 1 ? std::numeric_limits<double>::infinity()
+                                   : std::numeric_limits<double>::quiet_NaN();
+                } else if (kind == "repeated" && i % 3 == 2) {
+                    v = d[static_cast<std::size_t>(i - 2) * static_cast<std::size_t>(n) +
+                          static_cast<std::size_t>(j)];
+                }
+            }
+        }
+        for (MATH_ENUM_MATRIX_MDIM order : {MAJOR_COL, MAJOR_ROW}) {
+            const int rows = order == MAJOR_COL ? t.rows : n;
+            const std::size_t size = static_cast<std::size_t>(rows) * static_cast<std::size_t>(n);
+            std::vector<double> stored(size, krevtest::kGuard);
+            MATH_DATA_MATRIX S{rows, n, order, stored.data()};
+            for (int i = 0; i < n; ++i) {
+                for (int j = 0; j < n; ++j) {
+                    MATH_matrix_set_element(&S, i, j,
+                                            d[static_cast<std::size_t>(i) * static_cast<std::size_t>(n) +
+                                              static_cast<std::size_t>(j)]);
+                }
+            }
+            std::vector<double> pa(stored);
+            MATH_DATA_MATRIX P{rows, n, order, pa.data()};
+            std::vector<int> pperm(static_cast<std::size_t>(n), -1);
+            const int plainStatus = plain_lu(&P, pperm.data());
+            ASSERT_EQ(plainStatus, 0) << kind << " n=" << n;
+            for (const auto *row : runnable(krevlin::detail::kLuVariants)) {
+                for (std::size_t p = 0; p < std::size(paths); ++p) {
+                    std::vector<double> fa(stored);
+                    MATH_DATA_MATRIX F{rows, n, order, fa.data()};
+                    std::vector<int> fperm(static_cast<std::size_t>(n), -1);
+                    ASSERT_EQ(krevlin::detail::lu_decomp(row->entry, &F, fperm.data(), paths[p]),
+                              plainStatus);
+                    const auto where = [&] {
+                        return std::string(isa_name(row->isa)) + " " + pathNames[p] + " " + kind +
+                               " n=" + std::to_string(n) + " rows=" + std::to_string(rows) +
+                               (order == MAJOR_COL ? " col" : " row");
+                    };
+                    ASSERT_EQ(fperm, pperm) << where();
+                    ASSERT_EQ(0, std::memcmp(fa.data(), pa.data(), size * sizeof(double))) << where();
+                }
+            }
+            // The square solve on top of the blocked factors, at the orders
+            // that take them.
+            if (n >= krevlin::detail::kLuBlockedMin && rows == n && (n % 64 <= 1 || n % 64 == 63)) {
+                auto b = krevtest::random_doubles(static_cast<std::size_t>(n), -1.0, 1.0,
+                                                  static_cast<std::uint32_t>(400 + n));
+                if (kind == "graded") {
+                    // Leading zeros (one of them -0) of the interchanged
+                    // right-hand side: no products until its first non-zero.
+                    for (int i = 0; i < 2 * n / 3; ++i) {
+                        b[static_cast<std::size_t>(i)] = i == n / 3 ? -0.0 : 0.0;
+                    }
+                }
+                std::vector<double> sa(stored);
+                std::vector<double> qa(stored);
+                MATH_DATA_MATRIX Sm{n, n, order, sa.data()};
+                MATH_DATA_MATRIX Qm{n, n, order, qa.data()};
+                std::vector<double> x(static_cast<std::size_t>(n), krevtest::kGuard);
+                std::vector<double> want(static_cast<std::size_t>(n), krevtest::kGuard);
+                ASSERT_EQ(MATH_linear_equations_solver(&Sm, b.data(), x.data()), 0);
+                plain_solve(&Qm, b.data(), want.data());
+                ASSERT_EQ(0, std::memcmp(x.data(), want.data(), x.size() * sizeof(double)))
+                    << kind << " n=" << n << (order == MAJOR_COL ? " col" : " row");
+                ASSERT_EQ(0, std::memcmp(sa.data(), qa.data(), size * sizeof(double))) << n;
+            }
+        }
+    }
+}
+
 TEST(BitIdentity, SingularAndZeroPivotSystems)
 {
     // A vanishing pivot (TINY) and a matrix with a zero row (status 3, the
@@ -1124,13 +1252,15 @@ TEST(BitIdentity, EveryKernelRunsItsWidestRowTheProcessorSupports)
               expected_pick(krevlin::detail::kDemodVariants));
     EXPECT_EQ(&krevlin::detail::kIq2apVariants.pick(),
               expected_pick(krevlin::detail::kIq2apVariants));
-    // On an AVX-512 processor the FIR runs its AVX-512 row and a kernel
-    // without one (the LU steps) its AVX2 row.
+    // On an AVX-512 processor the FIR and the LU steps run their AVX-512
+    // rows and a kernel without one (the demodulator) its AVX2 row.
     if (isa_supported(Isa::avx512)) {
         EXPECT_EQ(&krevlin::detail::kFirVariants.pick(),
                   row_for(krevlin::detail::kFirVariants, Isa::avx512));
         EXPECT_EQ(&krevlin::detail::kLuVariants.pick(),
-                  row_for(krevlin::detail::kLuVariants, Isa::avx2));
+                  row_for(krevlin::detail::kLuVariants, Isa::avx512));
+        EXPECT_EQ(&krevlin::detail::kDemodVariants.pick(),
+                  row_for(krevlin::detail::kDemodVariants, Isa::avx2));
     }
 }
 

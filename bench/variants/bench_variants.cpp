@@ -5,10 +5,17 @@
  * nanoseconds per output, the demodulator and the amplitude/phase loop in
  * nanoseconds per sample, the normal equations' matrix of the calibration
  * (720 x 6, from 360 points) in microseconds per call, the integer loops of
- * the 16-bit statistics in nanoseconds per sample; and, for bench/compare.py,
- * cmp/iq2ap/cr_floor: one sqrt and one call of the library's own correctly
- * rounded atan per sample (the floor of the amplitude/phase conversion, as
- * cmp/iq2ap/floor of krevlin_bench is with the C library's atan). The rows come from the tables themselves
+ * the 16-bit statistics in nanoseconds per sample, the LU decomposition in
+ * nanoseconds per n^3 by each of its ways (lu/<isa>/<way>/n: "columns" the
+ * column-by-column steps, "blocked" the blocks of columns in place, "copied"
+ * in the padded copy, "chosen" what MATH_matrix_LU_decomp does; and
+ * lu_row_major/<isa>/<way>/n for a row-major matrix) beside
+ * OpenBLAS's dgetrf (lu/openblas_dgetrf/n, single-threaded; only when the
+ * unpacked library is in the build tree, see bench/README.md); and, for
+ * bench/compare.py, cmp/iq2ap/cr_floor: one sqrt and one call of the
+ * library's own correctly rounded atan per sample (the floor of the
+ * amplitude/phase conversion, as cmp/iq2ap/floor of krevlin_bench is with the
+ * C library's atan). The rows come from the tables themselves
  * (detail/cpu_dispatch.h), so a new row appears here without an edit. The
  * exported functions run the row named "picked" in the output.
  *
@@ -18,6 +25,7 @@
 #include "detail/cr_math.h"
 #include "detail/fir_kernels.h"
 #include "detail/gram_kernels.h"
+#include "detail/lu_kernels.h"
 #include "detail/short_stats_kernels.h"
 #include "detail/signal_kernels.h"
 #include "MATH_matrix_computation.h"
@@ -26,12 +34,15 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <dlfcn.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <random>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -310,10 +321,109 @@ auto gram(const krevlin::detail::GramKernel &k)
     };
 }
 
+// The LU decomposition of an n x n column-major random matrix (restored from
+// a pristine copy before each call, in the time), ns per n^3.
+const long kLuSizes[] = {64, 128, 248, 256, 264, 512};
+
+void per_n3(benchmark::State &state, long n)
+{
+    state.counters["s/n^3"] = benchmark::Counter(
+        static_cast<double>(n) * static_cast<double>(n) * static_cast<double>(n),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+auto lu(const krevlin::detail::LuKernel &k, krevlin::detail::LuPath path,
+        MATH_ENUM_MATRIX_MDIM order = MAJOR_COL)
+{
+    const krevlin::detail::LuKernel *kernel = &k;
+    return [kernel, path, order](benchmark::State &state) {
+        const int n = static_cast<int>(state.range(0));
+        const std::size_t nn = static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
+        const auto pristine = uniform<double>(nn, 1);
+        std::vector<double> a(nn);
+        std::vector<int> perm(static_cast<std::size_t>(n));
+        for (auto _ : state) {
+            std::memcpy(a.data(), pristine.data(), nn * sizeof(double));
+            MATH_DATA_MATRIX m{n, n, order, a.data()};
+            benchmark::DoNotOptimize(krevlin::detail::lu_decomp(*kernel, &m, perm.data(), path));
+            benchmark::ClobberMemory();
+        }
+        per_n3(state, n);
+    };
+}
+
+// OpenBLAS's dgetrf, from the library that `cmake --build --preset default
+// --target openblas-reference` unpacks into the build tree (never installed);
+// its own threads are set to one.
+using Dgetrf = void (*)(const int *, const int *, double *, const int *, int *, int *);
+
+Dgetrf openblas_dgetrf()
+{
+#ifdef KREVLIN_BENCH_OPENBLAS
+    static const Dgetrf fn = [] {
+        void *lib = dlopen(KREVLIN_BENCH_OPENBLAS, RTLD_NOW | RTLD_LOCAL);
+        if (lib == nullptr) {
+            return Dgetrf{nullptr};
+        }
+        using SetThreads = void (*)(int);
+        if (auto set = reinterpret_cast<SetThreads>(dlsym(lib, "openblas_set_num_threads"))) {
+            set(1);
+        }
+        return reinterpret_cast<Dgetrf>(dlsym(lib, "dgetrf_"));
+    }();
+    return fn;
+#else
+    return nullptr;
+#endif
+}
+
+void lu_openblas(benchmark::State &state)
+{
+    const Dgetrf dgetrf = openblas_dgetrf();
+    if (dgetrf == nullptr) {
+        state.SkipWithError("OpenBLAS not unpacked in the build tree: build the target "
+                            "openblas-reference (bench/README.md)");
+        return;
+    }
+    const int n = static_cast<int>(state.range(0));
+    const std::size_t nn = static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
+    const auto pristine = uniform<double>(nn, 1);
+    std::vector<double> a(nn);
+    std::vector<int> ipiv(static_cast<std::size_t>(n));
+    for (auto _ : state) {
+        std::memcpy(a.data(), pristine.data(), nn * sizeof(double));
+        int info = 0;
+        dgetrf(&n, &n, a.data(), &n, ipiv.data(), &info);
+        benchmark::DoNotOptimize(info);
+        benchmark::ClobberMemory();
+    }
+    per_n3(state, n);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    {
+        using krevlin::detail::LuPath;
+        const std::pair<const char *, LuPath> ways[] = {{"columns", LuPath::columns},
+                                                        {"blocked", LuPath::blocked},
+                                                        {"copied", LuPath::copied},
+                                                        {"chosen", LuPath::chosen}};
+        for (long n : kLuSizes) {
+            for (const auto &way : ways) {
+                register_rows((std::string("lu/") + way.first).c_str(), krevlin::detail::kLuVariants, n,
+                              [&way](const krevlin::detail::LuKernel &k) { return lu(k, way.second); });
+            }
+            benchmark::RegisterBenchmark("lu/openblas_dgetrf", lu_openblas)->Arg(n);
+            for (const auto &way : {ways[0], ways[3]}) {
+                register_rows((std::string("lu_row_major/") + way.first).c_str(),
+                              krevlin::detail::kLuVariants, n, [&way](const krevlin::detail::LuKernel &k) {
+                                  return lu(k, way.second, MAJOR_ROW);
+                              });
+            }
+        }
+    }
     for (std::ptrdiff_t n : kSizes) {
         register_rows("fir32_forward", krevlin::detail::kFirVariants, n, fir<true>);
         register_rows("fir32_inverse", krevlin::detail::kFirVariants, n, fir<false>);
