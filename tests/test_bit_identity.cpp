@@ -26,6 +26,7 @@
 #include "detail/cpu_dispatch.h"
 #include "detail/cr_math.h"
 #include "detail/fir_kernels.h"
+#include "detail/gram_kernels.h"
 #include "detail/lu_kernels.h"
 #include "detail/signal_kernels.h"
 
@@ -1252,15 +1253,20 @@ TEST(BitIdentity, EveryKernelRunsItsWidestRowTheProcessorSupports)
               expected_pick(krevlin::detail::kDemodVariants));
     EXPECT_EQ(&krevlin::detail::kIq2apVariants.pick(),
               expected_pick(krevlin::detail::kIq2apVariants));
-    // On an AVX-512 processor the FIR and the LU steps run their AVX-512
-    // rows and a kernel without one (the demodulator) its AVX2 row.
+    EXPECT_EQ(&krevlin::detail::kGramVariants.pick(),
+              expected_pick(krevlin::detail::kGramVariants));
+    // On an AVX-512 processor the FIR, the LU steps and the demodulator run
+    // their AVX-512 rows and a kernel without one (the normal equations) its
+    // AVX2 row.
     if (isa_supported(Isa::avx512)) {
         EXPECT_EQ(&krevlin::detail::kFirVariants.pick(),
                   row_for(krevlin::detail::kFirVariants, Isa::avx512));
         EXPECT_EQ(&krevlin::detail::kLuVariants.pick(),
                   row_for(krevlin::detail::kLuVariants, Isa::avx512));
         EXPECT_EQ(&krevlin::detail::kDemodVariants.pick(),
-                  row_for(krevlin::detail::kDemodVariants, Isa::avx2));
+                  row_for(krevlin::detail::kDemodVariants, Isa::avx512));
+        EXPECT_EQ(&krevlin::detail::kGramVariants.pick(),
+                  row_for(krevlin::detail::kGramVariants, Isa::avx2));
     }
 }
 
