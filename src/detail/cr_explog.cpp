@@ -618,14 +618,6 @@ inline DD horner_step(const DD &x, double t, const DD &ts, double chi, double cl
     return s;
 }
 
-// (a.hi + a.lo) (b.hi + b.lo), dropping a.lo b.lo.
-inline DD mul_dd(const DD &a, const DD &b) noexcept
-{
-    DD p = two_prod(a.hi, b.hi, split(b.hi));
-    p.lo += a.hi * b.lo + a.lo * b.hi;
-    return p;
-}
-
 // The reduced double-double of log(x) (before the rounding test), for
 // finite x > 0 other than 1.
 DD log_dd(double x) noexcept

@@ -365,14 +365,6 @@ inline Reduced reduce(double x) noexcept
     return {r, err, static_cast<unsigned>(k & 3)};
 }
 
-// a b for double-doubles, unnormalised (relative error below 2^-102).
-inline DD dd_mul(const DD &a, const DD &b) noexcept
-{
-    DD p = two_prod(a.hi, b.hi, split(b.hi));
-    p.lo += a.hi * b.lo + a.lo * b.hi;
-    return p;
-}
-
 inline DD dd_neg(const DD &a) noexcept { return {-a.hi, -a.lo}; }
 
 // x + b, unnormalised (within 2^-104 of the larger operand).
@@ -416,11 +408,11 @@ inline void sincos_reduced(DD r, DD *sr, DD *cr) noexcept
     const double qc = w * (1.0 / 24.0 + w * (-1.0 / 720.0 + w * (1.0 / 40320.0)));
     if (i == 0) {
         if (WantSin) { // z + z2 (-z/6 + z qs)
-            const DD in = add_double(dd_mul(z, kMinusSixth), z.hi * qs);
-            *sr = add(z, dd_mul(z2, in));
+            const DD in = add_double(mul_dd(z, kMinusSixth), z.hi * qs);
+            *sr = add(z, mul_dd(z2, in));
         }
         if (WantCos) { // 1 + z2 (-1/2 + qc)
-            const DD cz = dd_mul(z2, two_sum(-0.5, qc));
+            const DD cz = mul_dd(z2, two_sum(-0.5, qc));
             DD c = two_sum(1.0, cz.hi);
             c.lo += cz.lo;
             *cr = c;
@@ -429,15 +421,15 @@ inline void sincos_reduced(DD r, DD *sr, DD *cr) noexcept
         const DD &S = kSinCos[i][0];
         const DD &C = kSinCos[i][1];
         if (WantSin) { // S + C z + z2 (-S/2 - C z/6 + S qc + C z qs)
-            const DD cz = dd_mul(C, z);
-            const DD in = add_double(add({-0.5 * S.hi, -0.5 * S.lo}, dd_mul(cz, kMinusSixth)), S.hi * qc + cz.hi * qs);
-            *sr = add(S, add(cz, dd_mul(z2, in)));
+            const DD cz = mul_dd(C, z);
+            const DD in = add_double(add({-0.5 * S.hi, -0.5 * S.lo}, mul_dd(cz, kMinusSixth)), S.hi * qc + cz.hi * qs);
+            *sr = add(S, add(cz, mul_dd(z2, in)));
         }
         if (WantCos) { // C - S z + z2 (-C/2 + S z/6 + C qc - S z qs)
-            const DD sz = dd_mul(S, z);
+            const DD sz = mul_dd(S, z);
             const DD in =
-                add_double(add({-0.5 * C.hi, -0.5 * C.lo}, dd_neg(dd_mul(sz, kMinusSixth))), C.hi * qc - sz.hi * qs);
-            *cr = add(C, add(dd_neg(sz), dd_mul(z2, in)));
+                add_double(add({-0.5 * C.hi, -0.5 * C.lo}, dd_neg(mul_dd(sz, kMinusSixth))), C.hi * qc - sz.hi * qs);
+            *cr = add(C, add(dd_neg(sz), mul_dd(z2, in)));
         }
     }
     if (neg && WantSin) {
@@ -459,47 +451,26 @@ inline DD cos_of(const DD &s, const DD &c, unsigned q) noexcept
 }
 
 // Specials and tiny arguments, settled without evaluation: true with *v.
-inline bool sin_special(double x, double *v) noexcept
+// NaN and the infinities give NaN; below `tiny` in magnitude the value rounds
+// to `at_tiny` (x for sin and tan, 1 for cos: the thresholds are proved in
+// the method above).
+inline bool special_or_tiny(double x, double tiny, double at_tiny, double *v) noexcept
 {
     const double ax = magnitude(x);
-    if (!(ax < 0x1p-26)) {
+    if (!(ax < tiny)) {
         if (ax - ax != 0.0) { // NaN or infinity
             *v = x - x;
             return true;
         }
         return false;
     }
-    *v = x;
+    *v = at_tiny;
     return true;
 }
 
-inline bool cos_special(double x, double *v) noexcept
-{
-    const double ax = magnitude(x);
-    if (!(ax < 0x1p-27)) {
-        if (ax - ax != 0.0) {
-            *v = x - x;
-            return true;
-        }
-        return false;
-    }
-    *v = 1.0;
-    return true;
-}
-
-inline bool tan_special(double x, double *v) noexcept
-{
-    const double ax = magnitude(x);
-    if (!(ax < 0x1p-27)) {
-        if (ax - ax != 0.0) {
-            *v = x - x;
-            return true;
-        }
-        return false;
-    }
-    *v = x;
-    return true;
-}
+inline bool sin_special(double x, double *v) noexcept { return special_or_tiny(x, 0x1p-26, x, v); }
+inline bool cos_special(double x, double *v) noexcept { return special_or_tiny(x, 0x1p-27, 1.0, v); }
+inline bool tan_special(double x, double *v) noexcept { return special_or_tiny(x, 0x1p-27, x, v); }
 
 // tan of the reduced argument with its bound; false when the reduction's
 // error is too large against r for the bound's derivation (k odd, r tiny).

@@ -79,6 +79,15 @@ inline DD add(const DD &x, const DD &y) noexcept
     return s;
 }
 
+// (a.hi + a.lo) (b.hi + b.lo), unnormalised, dropping a.lo b.lo (relative
+// error below 2^-102).
+inline DD mul_dd(const DD &a, const DD &b) noexcept
+{
+    DD p = two_prod(a.hi, b.hi, split(b.hi));
+    p.lo += a.hi * b.lo + a.lo * b.hi;
+    return p;
+}
+
 // y - (x.hi + x.lo), rounded to double.
 inline double sub_rounded(double y, const DD &x) noexcept
 {

@@ -77,6 +77,20 @@ template <class Eval> double distance(Eval eval)
     return d;
 }
 
+// op(r, a, b) of two doubles, rounded to nearest at r's precision.
+using Op2 = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_srcptr, mpfr_rnd_t);
+
+int of_two(Op2 op, mpfr_ptr r, double a, double b)
+{
+    mpfr_t ma, mb;
+    mpfr_inits2(53, ma, mb, static_cast<mpfr_ptr>(nullptr));
+    mpfr_set_d(ma, a, MPFR_RNDN);
+    mpfr_set_d(mb, b, MPFR_RNDN);
+    const int t = op(r, ma, mb, MPFR_RNDN);
+    mpfr_clears(ma, mb, static_cast<mpfr_ptr>(nullptr));
+    return t;
+}
+
 } // namespace
 
 const char *fn_name(Fn f)
@@ -107,28 +121,12 @@ double mpfr_nearest(Fn f, double x)
 
 double mpfr_nearest_atan2(double y, double x)
 {
-    return nearest([&](mpfr_ptr r) {
-        mpfr_t a, b;
-        mpfr_inits2(53, a, b, static_cast<mpfr_ptr>(nullptr));
-        mpfr_set_d(a, y, MPFR_RNDN);
-        mpfr_set_d(b, x, MPFR_RNDN);
-        const int t = mpfr_atan2(r, a, b, MPFR_RNDN);
-        mpfr_clears(a, b, static_cast<mpfr_ptr>(nullptr));
-        return t;
-    });
+    return nearest([&](mpfr_ptr r) { return of_two(mpfr_atan2, r, y, x); });
 }
 
 double mpfr_nearest_hypot(double x, double y)
 {
-    return nearest([&](mpfr_ptr r) {
-        mpfr_t a, b;
-        mpfr_inits2(53, a, b, static_cast<mpfr_ptr>(nullptr));
-        mpfr_set_d(a, x, MPFR_RNDN);
-        mpfr_set_d(b, y, MPFR_RNDN);
-        const int t = mpfr_hypot(r, a, b, MPFR_RNDN);
-        mpfr_clears(a, b, static_cast<mpfr_ptr>(nullptr));
-        return t;
-    });
+    return nearest([&](mpfr_ptr r) { return of_two(mpfr_hypot, r, x, y); });
 }
 
 double midpoint_distance(Fn f, double x)
@@ -144,14 +142,7 @@ double midpoint_distance(Fn f, double x)
 
 double midpoint_distance_atan2(double y, double x)
 {
-    return distance([&](mpfr_ptr v) {
-        mpfr_t a, b;
-        mpfr_inits2(53, a, b, static_cast<mpfr_ptr>(nullptr));
-        mpfr_set_d(a, y, MPFR_RNDN);
-        mpfr_set_d(b, x, MPFR_RNDN);
-        mpfr_atan2(v, a, b, MPFR_RNDN);
-        mpfr_clears(a, b, static_cast<mpfr_ptr>(nullptr));
-    });
+    return distance([&](mpfr_ptr v) { of_two(mpfr_atan2, v, y, x); });
 }
 
 std::vector<double> hardest_to_round(Fn f, const std::vector<double> &candidates, std::size_t keep)
